@@ -1,0 +1,41 @@
+// File access for the whole engine. Game scripts and data name files Windows-style ("\" or "/",
+// any letter case); resolveHostPath maps such a name to an existing host path. Game files are read
+// from disk first, then from the fallback source (the pack carried on the program file).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovrank {
+
+// The name with every "\" and "/" turned into the host's separator.
+std::string toHostSeparators(std::string_view name);
+// An existing host path for `name`, matching each component without regard to case where the
+// file system is case-sensitive; nothing when some component does not exist.
+std::optional<std::string> resolveHostPath(std::string_view name);
+// A host path for creating `name`: its folder resolved as above (kept as written when missing),
+// the last component as given unless a file of that name in another case already exists.
+std::string hostPathForWriting(std::string_view name);
+// Folder part of a path (up to its last separator of either kind), or "." when there is none.
+std::string folderOf(std::string_view path);
+// Last component of a path.
+std::string fileNameOf(std::string_view path);
+std::string joinPath(std::string_view folder, std::string_view name);
+
+std::optional<std::vector<uint8_t>> readWholeFile(const std::string& hostPath);
+bool writeWholeFile(const std::string& hostPath, const void* data, size_t size);
+
+// A second source of game files, consulted when a name is not on disk.
+struct DataFileSource {
+    std::function<bool(std::string_view name)> exists;
+    std::function<std::optional<std::vector<uint8_t>>(std::string_view name)> read;
+};
+void setDataFileFallback(DataFileSource source);
+bool dataFileExists(std::string_view name);
+std::optional<std::vector<uint8_t>> readDataFile(std::string_view name);
+
+}  // namespace tovrank

@@ -1,0 +1,52 @@
+// The narrow interface between the portable engine and the operating system. Each backend folder
+// (posix/, win32/, sdl/, headless/) implements part of it; nothing outside src/platform/ includes a
+// system or library header for these services.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovrank::platform {
+
+// ---- clock and sleep -------------------------------------------------------------------------
+// Milliseconds since an arbitrary start, wrapping at 32 bits (the system tick count).
+uint32_t tickCount();
+void sleepMilliseconds(int milliseconds);
+
+// ---- standard streams ------------------------------------------------------------------------
+// Unbuffered write to standard error that is safe inside a fatal-signal or exception handler.
+void writeStandardErrorRaw(const char* text, size_t length);
+
+// ---- crash report ----------------------------------------------------------------------------
+// Installs the handler that logs "[crash] code %08lx" and a stack walk when the process dies.
+void installCrashHandler();
+
+// ---- files, folders, environment -------------------------------------------------------------
+// Full path of the running program file; empty when it cannot be determined.
+std::string programFilePath();
+// Absolute form of `path`, or nothing when the system cannot make one.
+std::optional<std::string> absolutePath(const std::string& path);
+// The system's temporary folder without a trailing separator, or nothing.
+std::optional<std::string> systemTempFolder();
+// The per-user folder for application data (the APPDATA folder on Windows, the XDG data folder on
+// other systems), or nothing when the environment does not name one.
+std::optional<std::string> userDataFolder();
+std::optional<std::string> environmentVariable(const char* name);
+bool createFolder(const std::string& path);  // true when it exists afterwards
+bool pathExists(const std::string& path);
+bool pathIsFolder(const std::string& path);
+// Names (not paths) of the entries of a folder, in the order the system lists them.
+std::vector<std::string> listFolder(const std::string& path);
+// Roots of the mounted CD-ROM file systems, in a stable order.
+std::vector<std::string> cdDriveRoots();
+// The separator the system's paths use.
+char pathSeparator();
+
+// ---- user messages -----------------------------------------------------------------------------
+enum class MessageIcon { Information, Warning };
+// A modal message box with an OK button. Returns false when no message box could be shown.
+bool showMessageBox(const std::string& caption, const std::string& text, MessageIcon icon);
+
+}  // namespace tovrank::platform

@@ -1,0 +1,155 @@
+// System services on POSIX systems: clock, sleep, streams, files and folders, mounted CD drives.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Platform.h"
+
+namespace tovrank::platform {
+
+uint32_t tickCount() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint32_t(uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000);
+}
+
+void sleepMilliseconds(int milliseconds) {
+    if (milliseconds <= 0) return;
+    timespec pause{milliseconds / 1000, long(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+}
+
+void writeStandardErrorRaw(const char* text, size_t length) {
+    while (length > 0) {
+        ssize_t written = ::write(STDERR_FILENO, text, length);
+        if (written <= 0) {
+            if (written < 0 && errno == EINTR) continue;
+            return;
+        }
+        text += written;
+        length -= size_t(written);
+    }
+}
+
+std::string programFilePath() {
+    char buffer[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return {};
+    return std::string(buffer, size_t(length));
+}
+
+std::optional<std::string> absolutePath(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    if (char* resolved = realpath(path.c_str(), nullptr)) {
+        std::string result(resolved);
+        std::free(resolved);
+        return result;
+    }
+    if (path[0] == '/') return path;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return std::nullopt;
+    return std::string(cwd) + "/" + path;
+}
+
+std::optional<std::string> environmentVariable(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) return std::nullopt;
+    return std::string(value);
+}
+
+std::optional<std::string> systemTempFolder() {
+    std::string folder = environmentVariable("TMPDIR").value_or("/tmp");
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+std::optional<std::string> userDataFolder() {
+    if (auto xdg = environmentVariable("XDG_DATA_HOME")) return xdg;
+    if (auto home = environmentVariable("HOME")) return *home + "/.local/share";
+    return std::nullopt;
+}
+
+bool pathExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+bool pathIsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool createFolder(const std::string& path) {
+    if (path.empty()) return false;
+    // Parents first, so that "~/.local/share/TovrankRE" works on a fresh account.
+    for (size_t cut = path.find('/', 1); cut != std::string::npos; cut = path.find('/', cut + 1)) {
+        std::string parent = path.substr(0, cut);
+        if (!pathIsFolder(parent)) ::mkdir(parent.c_str(), 0755);
+    }
+    if (::mkdir(path.c_str(), 0755) == 0) return true;
+    return pathIsFolder(path);
+}
+
+std::vector<std::string> listFolder(const std::string& path) {
+    std::vector<std::string> names;
+    DIR* folder = opendir(path.c_str());
+    if (!folder) return names;
+    while (dirent* entry = readdir(folder)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        names.emplace_back(entry->d_name);
+    }
+    closedir(folder);
+    return names;
+}
+
+namespace {
+// /proc/mounts escapes blanks and a few other bytes as three octal digits.
+std::string unescapeMountField(const std::string& field) {
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            int value = 0;
+            bool octal = true;
+            for (size_t k = 1; k <= 3; ++k) {
+                char c = field[i + k];
+                if (c < '0' || c > '7') octal = false;
+                value = value * 8 + (c - '0');
+            }
+            if (octal) {
+                out += char(value);
+                i += 3;
+                continue;
+            }
+        }
+        out += field[i];
+    }
+    return out;
+}
+}  // namespace
+
+std::vector<std::string> cdDriveRoots() {
+    std::vector<std::string> roots;
+    std::ifstream mounts("/proc/mounts");
+    std::string line;
+    while (std::getline(mounts, line)) {
+        std::istringstream fields(line);
+        std::string device, mountPoint, type;
+        if (!(fields >> device >> mountPoint >> type)) continue;
+        if (type == "iso9660" || type == "udf") roots.push_back(unescapeMountField(mountPoint));
+    }
+    return roots;
+}
+
+char pathSeparator() { return '/'; }
+
+}  // namespace tovrank::platform

@@ -1,0 +1,73 @@
+#include "base/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/Platform.h"
+#include "support/TempFolder.h"
+
+namespace tovrank {
+namespace {
+
+TEST(HostPaths, MatchEachComponentWithoutRegardToCase) {
+    TempFolder temp;
+    temp.write("Data/Movies/Start.DXR", "x");
+    const std::string root = temp.path();
+    struct Case {
+        std::string name;
+        bool found;
+    };
+    const Case cases[] = {
+        {root + "/data/movies/start.dxr", true},
+        {root + "\\DATA\\MOVIES\\START.dxr", true},
+        {root + "/Data\\movies/./Start.dxr", true},
+        {root + "/data/movies/intro.dxr", false},
+        {root + "/nodata/movies/start.dxr", false},
+    };
+    for (const Case& c : cases) {
+        auto resolved = resolveHostPath(c.name);
+        EXPECT_EQ(resolved.has_value(), c.found) << c.name;
+        if (resolved) {
+            EXPECT_EQ(*resolved, root + "/Data/Movies/Start.DXR") << c.name;
+        }
+    }
+}
+
+TEST(HostPaths, WritingPathKeepsExistingFolderCase) {
+    TempFolder temp;
+    temp.write("Save/old.ini", "x");
+    EXPECT_EQ(hostPathForWriting(temp.path() + "\\SAVE\\new.ini"), temp.path() + "/Save/new.ini");
+    EXPECT_EQ(hostPathForWriting(temp.path() + "\\save\\OLD.INI"), temp.path() + "/Save/old.ini");
+    EXPECT_EQ(hostPathForWriting("plain.txt"), "plain.txt");
+}
+
+TEST(HostPaths, FolderAndFileNames) {
+    EXPECT_EQ(folderOf("a\\b/c.dxr"), "a\\b");
+    EXPECT_EQ(folderOf("c.dxr"), ".");
+    EXPECT_EQ(folderOf("/c.dxr"), "/");
+    EXPECT_EQ(fileNameOf("a\\b/c.dxr"), "c.dxr");
+    EXPECT_EQ(joinPath("a/", "b"), "a/b");
+    EXPECT_EQ(joinPath("a", "b"), "a/b");
+}
+
+TEST(DataFiles, DiskFirstThenFallback) {
+    TempFolder temp;
+    temp.write("disk.bin", "disk");
+    setDataFileFallback({[](std::string_view name) { return name == "packed.bin"; },
+                         [](std::string_view name) -> std::optional<std::vector<uint8_t>> {
+                             if (name != "packed.bin") return std::nullopt;
+                             return std::vector<uint8_t>{'p'};
+                         }});
+    EXPECT_TRUE(dataFileExists(temp.path() + "/DISK.BIN"));
+    EXPECT_TRUE(dataFileExists("packed.bin"));
+    EXPECT_FALSE(dataFileExists(temp.path()));  // a folder is not a file
+    EXPECT_EQ(readDataFile(temp.path() + "/disk.bin")->size(), 4u);
+    EXPECT_EQ(readDataFile("packed.bin")->at(0), 'p');
+    EXPECT_FALSE(readDataFile("missing.bin"));
+    setDataFileFallback({});
+    EXPECT_FALSE(readDataFile("packed.bin"));
+}
+
+}  // namespace
+}  // namespace tovrank

@@ -1,0 +1,91 @@
+#include "shell/SystemPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "base/Session.h"
+#include "platform/Platform.h"
+#include "shell/Messages.h"
+#include "support/Environment.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+namespace tovrank {
+namespace {
+
+TEST(SaveFolder, UnderTheUserDataFolder) {
+    TempFolder temp;
+    ScopedEnvironment xdg("XDG_DATA_HOME", temp.path() + "/share");
+    std::string folder = makeSaveFolder();
+    EXPECT_EQ(folder, temp.path() + "/share/TovrankRE");
+    EXPECT_TRUE(isFolder(folder));
+    EXPECT_EQ(makeSaveFolder(), folder);  // an existing folder is fine
+}
+
+TEST(SaveFolder, FallsBackToHomeThenToSave) {
+    TempFolder temp;
+    ScopedEnvironment xdg("XDG_DATA_HOME", std::nullopt);
+    {
+        ScopedEnvironment home("HOME", temp.path());
+        EXPECT_EQ(makeSaveFolder(), temp.path() + "/.local/share/TovrankRE");
+    }
+    ScopedEnvironment home("HOME", std::nullopt);
+    EXPECT_EQ(makeSaveFolder(), "save");
+    std::filesystem::remove("save");
+}
+
+TEST(SystemPaths, FindFirstMatchingFollowsTheListing) {
+    TempFolder temp;
+    temp.write("b.CUE", "");
+    temp.write("a.cue", "");
+    temp.write("c.bin", "");
+    auto found = findFirstMatching(temp.path(), ".cue");
+    ASSERT_TRUE(found);
+    // The first ".cue" of the system's listing, whatever its name's place in the alphabet.
+    auto listing = platform::listFolder(temp.path());
+    auto first = std::find_if(listing.begin(), listing.end(),
+                              [](const std::string& n) { return n == "a.cue" || n == "b.CUE"; });
+    EXPECT_EQ(*found, temp.path() + "/" + *first);
+    EXPECT_FALSE(findFirstMatching(temp.path(), ".iso"));
+    EXPECT_FALSE(findFirstMatching(temp.path() + "/missing", ".cue"));
+}
+
+TEST(SystemPaths, FileHelpers) {
+    TempFolder temp;
+    std::string file = temp.write("x.txt", "1");
+    EXPECT_TRUE(fileExists(file));
+    EXPECT_FALSE(isFolder(file));
+    EXPECT_TRUE(isFolder(temp.path()));
+    EXPECT_FALSE(fileExists(temp.path() + "/nothing"));
+    EXPECT_EQ(fullPath(""), "");
+    EXPECT_EQ(fullPath(file), file);
+    EXPECT_FALSE(programFolder().empty());
+    EXPECT_FALSE(tempFolder().empty());
+    EXPECT_NE(tempFolder().back(), '/');
+    EXPECT_LE(listCdDrives(0).size(), 0u);
+}
+
+TEST(Messages, HeadlessRunsOnlyLog) {
+    resetSession();
+    session().headlessMode = true;
+    LogCapture log;
+    showMessage("Hallo", true);
+    alertMessage("Let op");
+    EXPECT_EQ(log.text(), "Hallo\n[alert] Let op\n");
+    resetSession();
+}
+
+TEST(EngineClock, HeadlessClockIsSimulated) {
+    resetSession();
+    session().headlessMode = true;
+    EXPECT_EQ(engineClock(), 1000000u);
+    EXPECT_EQ(engineClock(), 1000001u);
+    advanceEngineClock(66);
+    EXPECT_EQ(engineClock(), 1000068u);
+    EXPECT_EQ(clockDifference(5, 0xFFFFFFFBu), 10);
+    resetSession();
+}
+
+}  // namespace
+}  // namespace tovrank
