@@ -1,0 +1,34 @@
+#include "lingo/BuiltinRegistry.h"
+
+#include <vector>
+
+namespace tovrank {
+
+namespace {
+struct BuiltinEntry {
+    int32_t symbol;
+    NativeFunction function;
+};
+
+std::vector<BuiltinEntry>& registry() {
+    static std::vector<BuiltinEntry> entries;
+    return entries;
+}
+}  // namespace
+
+int32_t registerBuiltin(std::string_view name, NativeFunction function) {
+    int32_t symbol = intern(name);
+    registry().push_back({symbol, function});
+    return symbol;
+}
+
+NativeFunction findBuiltin(int32_t symbol) {
+    for (const BuiltinEntry& entry : registry()) {
+        if (entry.symbol == symbol && entry.function) return entry.function;
+    }
+    return nullptr;
+}
+
+void resetBuiltins() { registry().clear(); }
+
+}  // namespace tovrank

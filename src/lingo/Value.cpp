@@ -1,0 +1,199 @@
+#include "lingo/Value.h"
+
+#include <utility>
+
+namespace tovrank {
+
+const LingoValue& voidValue() {
+    static const LingoValue value;
+    return value;
+}
+
+LingoValue& LingoValue::operator=(const LingoValue& other) {
+    if (this != &other) {
+        LingoValue copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+LingoValue& LingoValue::operator=(LingoValue&& other) noexcept {
+    if (this != &other) {
+        release();
+        kind_ = std::exchange(other.kind_, ValueKind::Void);
+        payload_ = other.payload_;
+        other.payload_.pointer = nullptr;
+    }
+    return *this;
+}
+
+bool LingoValue::isListKind() const {
+    switch (kind_) {
+        case ValueKind::List:
+        case ValueKind::PropList:
+        case ValueKind::Point:
+        case ValueKind::Rect:
+        case ValueKind::ArgList: return true;
+        default: return false;
+    }
+}
+
+void LingoValue::retain() {
+    switch (kind_) {
+        case ValueKind::String: ++payload_.string->refCount; break;
+        case ValueKind::Instance: ++payload_.instance->refCount; break;
+        default:
+            if (isListKind()) ++payload_.list->refCount;
+    }
+}
+
+void LingoValue::release() {
+    switch (kind_) {
+        case ValueKind::String:
+            if (--payload_.string->refCount == 0) delete payload_.string;
+            break;
+        case ValueKind::Instance:
+            // Child objects live until the program ends.
+            if (payload_.instance->refCount > 0) --payload_.instance->refCount;
+            break;
+        default:
+            if (isListKind() && --payload_.list->refCount == 0) delete payload_.list;
+    }
+    kind_ = ValueKind::Void;
+    payload_.pointer = nullptr;
+}
+
+int32_t LingoValue::referenceCount() const {
+    if (kind_ == ValueKind::String) return payload_.string->refCount;
+    if (kind_ == ValueKind::Instance) return payload_.instance->refCount;
+    if (isListKind()) return payload_.list->refCount;
+    return 0;
+}
+
+LingoValue LingoValue::integer(int32_t value) {
+    LingoValue v;
+    v.kind_ = ValueKind::Integer;
+    v.payload_.integer = value;
+    return v;
+}
+
+LingoValue LingoValue::fromFloat(double value) {
+    LingoValue v;
+    v.kind_ = ValueKind::Float;
+    v.payload_.real = value;
+    return v;
+}
+
+LingoValue LingoValue::string(std::string_view bytes) {
+    LingoValue v;
+    v.kind_ = ValueKind::String;
+    v.payload_.string = new StringBlock{1, std::string(bytes)};
+    return v;
+}
+
+LingoValue LingoValue::symbol(int32_t symbolNumber) {
+    LingoValue v;
+    v.kind_ = ValueKind::Symbol;
+    v.payload_.integer = symbolNumber;
+    return v;
+}
+
+LingoValue LingoValue::varRef(int32_t symbolNumber) {
+    LingoValue v;
+    v.kind_ = ValueKind::VarRef;
+    v.payload_.integer = symbolNumber;
+    return v;
+}
+
+LingoValue LingoValue::memberRef(int32_t castLib, int32_t member) {
+    LingoValue v;
+    v.kind_ = ValueKind::Member;
+    v.payload_.integer = int32_t((uint32_t(castLib) << 16) | (uint32_t(member) & 0xFFFF));
+    return v;
+}
+
+LingoValue LingoValue::castLib(int32_t number) {
+    LingoValue v;
+    v.kind_ = ValueKind::CastLib;
+    v.payload_.integer = number;
+    return v;
+}
+
+LingoValue LingoValue::newList(ValueKind kind, size_t capacity) {
+    LingoValue v;
+    v.kind_ = kind;
+    v.payload_.list = new ListBlock{};
+    v.payload_.list->items.reserve(capacity < 5 ? 4 : capacity);
+    if (!v.isListKind()) {
+        delete v.payload_.list;
+        v.kind_ = ValueKind::Void;
+        v.payload_.pointer = nullptr;
+    }
+    return v;
+}
+
+LingoValue LingoValue::point(int32_t h, int32_t v) {
+    LingoValue value = newList(ValueKind::Point, 2);
+    value.append(integer(h));
+    value.append(integer(v));
+    return value;
+}
+
+LingoValue LingoValue::rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    LingoValue value = newList(ValueKind::Rect, 4);
+    for (int32_t n : {left, top, right, bottom}) value.append(integer(n));
+    return value;
+}
+
+LingoValue LingoValue::script(ScriptRecord* script) {
+    LingoValue v;
+    if (!script) return v;
+    v.kind_ = ValueKind::Script;
+    v.payload_.script = script;
+    return v;
+}
+
+LingoValue LingoValue::instance(InstanceBlock* block) {
+    LingoValue v;
+    if (!block) return v;
+    v.kind_ = ValueKind::Instance;
+    v.payload_.instance = block;
+    v.retain();
+    return v;
+}
+
+LingoValue LingoValue::xobject(XObjectInstance* object) {
+    LingoValue v;
+    if (!object) return v;
+    v.kind_ = ValueKind::XObject;
+    v.payload_.xobject = object;
+    return v;
+}
+
+LingoValue LingoValue::window(MovieWindow* window) {
+    LingoValue v;
+    if (!window) return v;
+    v.kind_ = ValueKind::Window;
+    v.payload_.window = window;
+    return v;
+}
+
+std::string_view LingoValue::stringBytes() const {
+    return kind_ == ValueKind::String ? std::string_view(payload_.string->bytes) : std::string_view();
+}
+
+void LingoValue::append(LingoValue item) {
+    if (ListBlock* block = listBlock()) block->items.push_back(std::move(item));
+}
+
+size_t LingoValue::listSize() const {
+    const ListBlock* block = listBlock();
+    return block ? block->items.size() : 0;
+}
+
+const LingoValue& LingoValue::item(size_t index) const {
+    const ListBlock* block = listBlock();
+    return block && index < block->items.size() ? block->items[index] : voidValue();
+}
+
+}  // namespace tovrank

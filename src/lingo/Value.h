@@ -1,0 +1,171 @@
+// Lingo values: a small tagged record passed by value everywhere Lingo data goes. Strings and lists
+// live in reference-counted blocks; a LingoValue owns one reference to its block (copying retains,
+// destruction releases). Instance and XObject blocks are counted but never freed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovrank {
+
+struct ScriptRecord;      // a compiled script (script chunks)
+struct XObjectInstance;   // an emulated external code object
+struct MovieWindow;       // a movie window of the engine
+
+enum class ValueKind : uint8_t {
+    Void = 0,
+    Integer = 1,
+    Float = 2,
+    String = 3,
+    Symbol = 4,
+    List = 5,
+    PropList = 6,
+    Point = 7,
+    Rect = 8,
+    Instance = 9,
+    Script = 10,
+    Member = 11,
+    XObject = 12,
+    VarRef = 13,
+    CastLib = 14,
+    Window = 15,
+    Picture = 16,
+    ArgList = 200,  // call arguments on the interpreter's stack only
+};
+
+class LingoValue;
+
+struct StringBlock {
+    int32_t refCount = 1;
+    std::string bytes;  // single-byte character set, no terminator needed
+};
+
+// Linear lists, property lists (key, value, key, value ... stored flat), points (h, v), rects
+// (left, top, right, bottom) and argument lists.
+struct ListBlock {
+    int32_t refCount = 1;
+    std::vector<LingoValue> items;
+    bool noResult = false;  // argument lists of calls whose result is dropped
+};
+
+// A child object of a parent script.
+struct InstanceBlock {
+    int32_t refCount = 1;
+    ScriptRecord* script = nullptr;
+    std::vector<int32_t> propertyNames;  // symbols
+    std::vector<LingoValue> propertyValues;
+};
+
+class LingoValue {
+public:
+    LingoValue() = default;  // void
+    LingoValue(const LingoValue& other) : kind_(other.kind_), payload_(other.payload_) { retain(); }
+    LingoValue(LingoValue&& other) noexcept : kind_(other.kind_), payload_(other.payload_) {
+        other.kind_ = ValueKind::Void;
+        other.payload_.integer = 0;
+    }
+    LingoValue& operator=(const LingoValue& other);
+    LingoValue& operator=(LingoValue&& other) noexcept;
+    ~LingoValue() { release(); }
+
+    // ---- construction ----
+    static LingoValue integer(int32_t value);
+    static LingoValue fromFloat(double value);
+    static LingoValue string(std::string_view bytes);
+    static LingoValue symbol(int32_t symbolNumber);
+    static LingoValue varRef(int32_t symbolNumber);
+    // castLib << 16 | member, the member number truncated to 16 bits.
+    static LingoValue memberRef(int32_t castLib, int32_t member);
+    static LingoValue castLib(int32_t number);
+    // A new empty list block of kind List, PropList, Point, Rect or ArgList.
+    static LingoValue newList(ValueKind kind, size_t capacity = 4);
+    static LingoValue point(int32_t h, int32_t v);
+    static LingoValue rect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    static LingoValue script(ScriptRecord* script);
+    // Shares an existing instance block (adds one reference).
+    static LingoValue instance(InstanceBlock* block);
+    static LingoValue xobject(XObjectInstance* object);
+    static LingoValue window(MovieWindow* window);
+
+    // ---- inspection ----
+    ValueKind kind() const { return kind_; }
+    bool isVoid() const { return kind_ == ValueKind::Void; }
+    bool isNumber() const { return kind_ == ValueKind::Integer || kind_ == ValueKind::Float; }
+    // Lists, property lists, points, rects and argument lists.
+    bool isListKind() const;
+    // The raw 32-bit payload of integer, symbol, varRef, member and castLib values.
+    int32_t rawInteger() const { return payload_.integer; }
+    double rawFloat() const { return payload_.real; }
+    // String bytes; empty for other kinds.
+    std::string_view stringBytes() const;
+    ListBlock* listBlock() const { return isListKind() ? payload_.list : nullptr; }
+    InstanceBlock* instanceBlock() const { return kind_ == ValueKind::Instance ? payload_.instance : nullptr; }
+    ScriptRecord* scriptRecord() const { return kind_ == ValueKind::Script ? payload_.script : nullptr; }
+    XObjectInstance* xobjectInstance() const { return kind_ == ValueKind::XObject ? payload_.xobject : nullptr; }
+    MovieWindow* movieWindow() const { return kind_ == ValueKind::Window ? payload_.window : nullptr; }
+    // Blocks compare by identity (same list, same instance).
+    const void* blockIdentity() const { return payload_.pointer; }
+    int32_t referenceCount() const;  // for tests
+
+    // ---- lists ----
+    // Appends to this value's list block (shared by every value holding it).
+    void append(LingoValue item);
+    size_t listSize() const;
+    // Item i (0-based) or void when out of range.
+    const LingoValue& item(size_t index) const;
+
+private:
+    void retain();
+    void release();
+
+    ValueKind kind_ = ValueKind::Void;
+    union Payload {
+        int32_t integer;
+        double real;
+        StringBlock* string;
+        ListBlock* list;
+        InstanceBlock* instance;
+        ScriptRecord* script;
+        XObjectInstance* xobject;
+        MovieWindow* window;
+        const void* pointer;
+    } payload_{.pointer = nullptr};
+};
+
+const LingoValue& voidValue();
+
+// ---- symbols: one process-wide case-insensitive table --------------------------------------------
+int32_t intern(std::string_view name);
+// The name as first interned, or "?" for numbers outside the table.
+std::string_view symbolName(int32_t symbol);
+// Number of interned names (for tests and diagnostics).
+int32_t symbolCount();
+// Forgets every symbol; for tests only (symbol numbers held anywhere become stale).
+void resetSymbolTable();
+
+// ---- conversions and operators (none of them fails) ----------------------------------------------
+struct ParsedNumber {
+    bool ok = false;
+    double value = 0;
+    bool isInteger = false;
+};
+ParsedNumber parseNumber(std::string_view text);
+int32_t toInteger(const LingoValue& value);
+double toFloat(const LingoValue& value);
+bool isTrue(const LingoValue& value);
+// Appends the plain (literal = false) or literal text form.
+void formatValue(const LingoValue& value, std::string& out, bool literal);
+std::string plainText(const LingoValue& value);
+std::string literalText(const LingoValue& value);
+// The plain form as a string value (a string value is returned shared).
+LingoValue valueToText(const LingoValue& value);
+int compareValues(const LingoValue& a, const LingoValue& b);
+bool valuesEqual(const LingoValue& a, const LingoValue& b);
+enum class ArithmeticOp { Add = 0, Subtract = 1, Multiply = 2, Divide = 3, Modulo = 4 };
+LingoValue arithmetic(ArithmeticOp op, const LingoValue& a, const LingoValue& b);
+LingoValue concatText(const LingoValue& a, const LingoValue& b, bool withSpace);
+LingoValue deepCopy(const LingoValue& value);
+
+}  // namespace tovrank
