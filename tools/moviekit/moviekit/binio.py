@@ -14,18 +14,6 @@ def fourcc(code):
     return code.ljust(4, b" ")
 
 
-def fourcc_value(code):
-    """The code as a 32-bit number whose most significant byte is the first character."""
-    return struct.unpack(">I", fourcc(code))[0]
-
-
-def u8(value, what="value"):
-    return _pack(">B", value, 0, 0xFF, what)
-
-
-def s8(value, what="value"):
-    return _pack(">b", value, -0x80, 0x7F, what)
-
 
 def u16(value, what="value"):
     return _pack(">H", value, 0, 0xFFFF, what)
@@ -35,12 +23,6 @@ def s16(value, what="value"):
     return _pack(">h", value, -0x8000, 0x7FFF, what)
 
 
-def u32(value, what="value"):
-    return _pack(">I", value, 0, 0xFFFFFFFF, what)
-
-
-def s32(value, what="value"):
-    return _pack(">i", value, -0x80000000, 0x7FFFFFFF, what)
 
 
 def word16(value, what="value"):
@@ -48,11 +30,6 @@ def word16(value, what="value"):
     check_range(value, -0x8000, 0xFFFF, what)
     return struct.pack(">H", value & 0xFFFF)
 
-
-def word32(value, what="value"):
-    """A 32-bit field that may be given signed or unsigned (stored as two's complement)."""
-    check_range(value, -0x80000000, 0xFFFFFFFF, what)
-    return struct.pack(">I", value & 0xFFFFFFFF)
 
 
 def check_range(value, low, high, what):
@@ -74,9 +51,6 @@ def pascal_string(data, what="text"):
         raise MovieKitError(f"{what} is {len(data)} bytes long; at most 255 fit in a length byte")
     return bytes([len(data)]) + data
 
-
-def pad_even(data):
-    return data + b"\0" if len(data) % 2 else data
 
 
 def encode_text(text, what="text"):

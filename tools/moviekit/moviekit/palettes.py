@@ -71,17 +71,49 @@ def builtin_colors(palette_id):
 
 
 class NearestColor:
-    """Maps RGB colours to the index of the nearest palette colour (squared distance, first wins)."""
+    """Maps RGB colours to the index of the nearest palette colour (squared distance, first wins).
+
+    The colour cube is cut into cells of 8 x 8 x 8; for each cell only the palette entries that
+    can be nearest to some colour in it are compared (an entry whose closest point of the cell is
+    farther than some entry's farthest point never wins there)."""
+
+    CELL = 8
 
     def __init__(self, colors):
-        self.colors = list(colors)
+        self.colors = [tuple(color) for color in colors]
         self.cache = {}
+        self.cells = {}
+        # Per axis and cell position: each entry's squared distance to the nearest and to the
+        # farthest value of the cell along that axis.
+        self.gaps, self.reaches = [], []
+        for axis in range(3):
+            gaps, reaches = [], []
+            for cell in range(256 // self.CELL):
+                start, end = cell * self.CELL, cell * self.CELL + self.CELL - 1
+                values = [color[axis] for color in self.colors]
+                gaps.append([(start - v if v < start else v - end if v > end else 0) ** 2 for v in values])
+                reaches.append([max(v - start, end - v) ** 2 for v in values])
+            self.gaps.append(gaps)
+            self.reaches.append(reaches)
+
+    def _candidates(self, cell):
+        r, g, b = cell
+        nearest = [x + y + z for x, y, z in zip(self.gaps[0][r], self.gaps[1][g], self.gaps[2][b])]
+        limit = min(x + y + z for x, y, z in zip(self.reaches[0][r], self.reaches[1][g], self.reaches[2][b]))
+        return [(i, self.colors[i]) for i, low in enumerate(nearest) if low <= limit]
 
     def __call__(self, rgb):
         index = self.cache.get(rgb)
         if index is None:
             r, g, b = rgb
-            index = min(range(len(self.colors)), key=lambda i: (
-                (self.colors[i][0] - r) ** 2 + (self.colors[i][1] - g) ** 2 + (self.colors[i][2] - b) ** 2, i))
+            cell = (r // self.CELL, g // self.CELL, b // self.CELL)
+            candidates = self.cells.get(cell)
+            if candidates is None:
+                candidates = self.cells[cell] = self._candidates(cell)
+            best = None
+            for i, (pr, pg, pb) in candidates:
+                distance = (pr - r) * (pr - r) + (pg - g) * (pg - g) + (pb - b) * (pb - b)
+                if best is None or distance < best:
+                    best, index = distance, i
             self.cache[rgb] = index
         return index
