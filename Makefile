@@ -1,17 +1,21 @@
 # The two everyday commands: `make run` plays, `make test` checks. Both install what a fresh Debian
-# machine lacks (as root), configure and build.
+# machine lacks (as root), configure and build. `make windows` cross-builds the Windows programs.
 
 # Every Debian package the build, the tests and the tools need: the one list.
 PACKAGES := cmake ninja-build g++ make python3 pkg-config \
 	libgtest-dev libgmock-dev googletest libbenchmark-dev \
-	libsdl2-dev zlib1g-dev libfreetype-dev libfontconfig-dev fonts-liberation
+	libsdl2-dev zlib1g-dev libfreetype-dev libfontconfig-dev fonts-liberation \
+	g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
 
 BUILD      ?= build
 TEST_BUILD ?= build-test
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN  := -G Ninja
+# The Windows cross build (static .exe files; its tests run under Wine).
+WIN_BUILD  ?= build-win
+WIN_CMAKE  := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
 
-.PHONY: run test deps
+.PHONY: run test windows deps
 
 run: deps
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -22,6 +26,17 @@ test: deps
 	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTOVRANK_SANITIZE=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(WIN_BUILD) $(CMAKE_GEN) $(WIN_CMAKE)
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+windows: deps
+	cmake -S . -B $(WIN_BUILD) $(CMAKE_GEN) $(WIN_CMAKE)
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target tovrank tovrank-inspect
+	cmake -P cmake/CheckWindowsImports.cmake $(WIN_BUILD)/tovrank.exe $(WIN_BUILD)/tovrank-inspect.exe
+	@echo "Windows programs (no DLL needed beside them):"
+	@echo "  $(abspath $(WIN_BUILD))/tovrank.exe"
+	@echo "  $(abspath $(WIN_BUILD))/tovrank-inspect.exe"
 
 deps:
 	@missing=""; \

@@ -1,10 +1,7 @@
 // Program entry: hands the command line to the shell.
-#include <string>
-#include <vector>
-
+#include "platform/Platform.h"
 #include "shell/Startup.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return tovrank::runTovrank(arguments);
+    return tovrank::runTovrank(tovrank::platform::commandLineArguments(argc, argv));
 }

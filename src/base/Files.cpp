@@ -121,7 +121,7 @@ std::string joinPath(std::string_view folder, std::string_view name) {
 }
 
 std::optional<std::vector<uint8_t>> readWholeFile(const std::string& hostPath) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(hostPath.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(platform::openFile(hostPath, "rb"), &std::fclose);
     if (!file || platform::pathIsFolder(hostPath)) return std::nullopt;
     std::vector<uint8_t> data;
     uint8_t block[65536];
@@ -132,7 +132,7 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::string& hostPath) {
 }
 
 bool writeWholeFile(const std::string& hostPath, const void* data, size_t size) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(hostPath.c_str(), "wb"), &std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(platform::openFile(hostPath, "wb"), &std::fclose);
     if (!file) return false;
     bool written = size == 0 || std::fwrite(data, 1, size, file.get()) == size;
     return std::fclose(file.release()) == 0 && written;

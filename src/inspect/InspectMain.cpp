@@ -1,8 +1,8 @@
 // tovrank-inspect: lists what a movie or cast file holds, using the engine's own readers.
 #include <cstdio>
-#include <cstring>
 
 #include "inspect/InspectCommands.h"
+#include "platform/Platform.h"
 
 namespace tovrank::inspect {
 
@@ -29,9 +29,11 @@ int usage() {
 
 int main(int argc, char** argv) {
     using namespace tovrank::inspect;
-    if (argc < 2) return usage();
+    const Arguments arguments = tovrank::platform::commandLineArguments(argc, argv);
+    if (arguments.empty()) return usage();
     for (const InspectCommand& command : commands) {
-        if (std::strcmp(argv[1], command.name) == 0) return command.run(Arguments(argv + 2, argv + argc));
+        if (arguments[0] == command.name)
+            return command.run(Arguments(arguments.begin() + 1, arguments.end()));
     }
     return usage();
 }

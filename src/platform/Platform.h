@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,14 @@ void writeStandardErrorRaw(const char* text, size_t length);
 // Installs the handler that logs "[crash] code %08lx" and a stack walk when the process dies.
 void installCrashHandler();
 
+// ---- command line ------------------------------------------------------------------------------
+// The program's arguments after the program name, in UTF-8 (on Windows `argv` is in the ANSI code
+// page, so the wide command line is read instead).
+std::vector<std::string> commandLineArguments(int argc, char** argv);
+
 // ---- files, folders, environment -------------------------------------------------------------
+// std::fopen for a UTF-8 path on every system.
+std::FILE* openFile(const std::string& path, const char* mode);
 // Full path of the running program file; empty when it cannot be determined.
 std::string programFilePath();
 // Absolute form of `path`, or nothing when the system cannot make one.

@@ -10,9 +10,22 @@
 namespace tovrank {
 namespace {
 
+// True on file systems that ignore case (Windows): there a name is found as written.
+bool fileSystemIgnoresCase(TempFolder& temp) {
+    temp.write("case-probe", "");
+    return platform::pathExists(joinPath(temp.path(), "CASE-PROBE"));
+}
+
+// Where case is ignored the result is the name as written, with the host's separators; elsewhere
+// each component is matched to the entry's real name.
+std::string expectedHostPath(bool ignoresCase, const std::string& name, const std::string& realName) {
+    return toHostSeparators(ignoresCase ? name : realName);
+}
+
 TEST(HostPaths, MatchEachComponentWithoutRegardToCase) {
     TempFolder temp;
     temp.write("Data/Movies/Start.DXR", "x");
+    const bool ignoresCase = fileSystemIgnoresCase(temp);
     const std::string root = temp.path();
     struct Case {
         std::string name;
@@ -29,7 +42,8 @@ TEST(HostPaths, MatchEachComponentWithoutRegardToCase) {
         auto resolved = resolveHostPath(c.name);
         EXPECT_EQ(resolved.has_value(), c.found) << c.name;
         if (resolved) {
-            EXPECT_EQ(*resolved, root + "/Data/Movies/Start.DXR") << c.name;
+            EXPECT_EQ(*resolved, expectedHostPath(ignoresCase, c.name, root + "/Data/Movies/Start.DXR"))
+                << c.name;
         }
     }
 }
@@ -37,8 +51,13 @@ TEST(HostPaths, MatchEachComponentWithoutRegardToCase) {
 TEST(HostPaths, WritingPathKeepsExistingFolderCase) {
     TempFolder temp;
     temp.write("Save/old.ini", "x");
-    EXPECT_EQ(hostPathForWriting(temp.path() + "\\SAVE\\new.ini"), temp.path() + "/Save/new.ini");
-    EXPECT_EQ(hostPathForWriting(temp.path() + "\\save\\OLD.INI"), temp.path() + "/Save/old.ini");
+    const bool ignoresCase = fileSystemIgnoresCase(temp);
+    const std::string newFile = temp.path() + "\\SAVE\\new.ini";
+    const std::string oldFile = temp.path() + "\\save\\OLD.INI";
+    EXPECT_EQ(hostPathForWriting(newFile),
+              expectedHostPath(ignoresCase, newFile, temp.path() + "/Save/new.ini"));
+    EXPECT_EQ(hostPathForWriting(oldFile),
+              expectedHostPath(ignoresCase, oldFile, temp.path() + "/Save/old.ini"));
     EXPECT_EQ(hostPathForWriting("plain.txt"), "plain.txt");
 }
 
@@ -48,7 +67,7 @@ TEST(HostPaths, FolderAndFileNames) {
     EXPECT_EQ(folderOf("/c.dxr"), "/");
     EXPECT_EQ(fileNameOf("a\\b/c.dxr"), "c.dxr");
     EXPECT_EQ(joinPath("a/", "b"), "a/b");
-    EXPECT_EQ(joinPath("a", "b"), "a/b");
+    EXPECT_EQ(joinPath("a", "b"), std::string("a") + platform::pathSeparator() + "b");
 }
 
 TEST(DataFiles, DiskFirstThenFallback) {

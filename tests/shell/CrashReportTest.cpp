@@ -24,6 +24,13 @@ void crashWithReport() {
     crashThroughTwoFrames();
 }
 
+#ifdef _WIN32
+// Windows builds carry no symbols the system's dbghelp reads, so frames may be bare addresses; and
+// death tests there match with GoogleTest's simple expressions (no groups, no bracket classes).
+TEST(CrashReportDeathTest, AccessViolationLogsCodeAndFrames) {
+    EXPECT_DEATH(crashWithReport(), "\\[crash\\] code c0000005\n\\[crash\\]   ");
+}
+#else
 TEST(CrashReportDeathTest, AccessViolationLogsCodeAndFrames) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(crashWithReport(),
@@ -32,6 +39,7 @@ TEST(CrashReportDeathTest, AccessViolationLogsCodeAndFrames) {
                  "(\\[crash\\]   [^\n]*\n)*");
 }
 
+// An abort is no structured exception on Windows; only the POSIX handler sees it.
 TEST(CrashReportDeathTest, AbortIsReported) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
@@ -41,6 +49,7 @@ TEST(CrashReportDeathTest, AbortIsReported) {
         },
         "\\[crash\\] code 40000015\n\\[crash\\]   ");
 }
+#endif
 
 }  // namespace
 }  // namespace tovrank

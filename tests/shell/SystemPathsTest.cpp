@@ -14,15 +14,33 @@
 namespace tovrank {
 namespace {
 
+std::string inFolder(const std::string& folder, const std::string& name) {
+    return folder + platform::pathSeparator() + name;
+}
+
+#ifdef _WIN32
+constexpr const char* userDataVariable = "APPDATA";
+#else
+constexpr const char* userDataVariable = "XDG_DATA_HOME";
+#endif
+
 TEST(SaveFolder, UnderTheUserDataFolder) {
     TempFolder temp;
-    ScopedEnvironment xdg("XDG_DATA_HOME", temp.path() + "/share");
+    const std::string userData = inFolder(temp.path(), "share");
+    ScopedEnvironment variable(userDataVariable, userData);
     std::string folder = makeSaveFolder();
-    EXPECT_EQ(folder, temp.path() + "/share/TovrankRE");
+    EXPECT_EQ(folder, inFolder(userData, "TovrankRE"));
     EXPECT_TRUE(isFolder(folder));
     EXPECT_EQ(makeSaveFolder(), folder);  // an existing folder is fine
 }
 
+#ifdef _WIN32
+TEST(SaveFolder, FallsBackToSave) {
+    ScopedEnvironment appData("APPDATA", std::nullopt);
+    EXPECT_EQ(makeSaveFolder(), "save");
+    std::filesystem::remove("save");
+}
+#else
 TEST(SaveFolder, FallsBackToHomeThenToSave) {
     TempFolder temp;
     ScopedEnvironment xdg("XDG_DATA_HOME", std::nullopt);
@@ -34,6 +52,7 @@ TEST(SaveFolder, FallsBackToHomeThenToSave) {
     EXPECT_EQ(makeSaveFolder(), "save");
     std::filesystem::remove("save");
 }
+#endif
 
 TEST(SystemPaths, FindFirstMatchingFollowsTheListing) {
     TempFolder temp;
@@ -46,7 +65,7 @@ TEST(SystemPaths, FindFirstMatchingFollowsTheListing) {
     auto listing = platform::listFolder(temp.path());
     auto first = std::find_if(listing.begin(), listing.end(),
                               [](const std::string& n) { return n == "a.cue" || n == "b.CUE"; });
-    EXPECT_EQ(*found, temp.path() + "/" + *first);
+    EXPECT_EQ(*found, inFolder(temp.path(), *first));
     EXPECT_FALSE(findFirstMatching(temp.path(), ".iso"));
     EXPECT_FALSE(findFirstMatching(temp.path() + "/missing", ".cue"));
 }
@@ -62,7 +81,7 @@ TEST(SystemPaths, FileHelpers) {
     EXPECT_EQ(fullPath(file), file);
     EXPECT_FALSE(programFolder().empty());
     EXPECT_FALSE(tempFolder().empty());
-    EXPECT_NE(tempFolder().back(), '/');
+    EXPECT_NE(tempFolder().back(), platform::pathSeparator());
     EXPECT_LE(listCdDrives(0).size(), 0u);
 }
 

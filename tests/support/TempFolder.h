@@ -22,16 +22,23 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    std::string path() const { return path_.generic_string(); }
-    // Writes `content` to the relative path, creating its folders.
+    // UTF-8, in the system's own form (with "\" on Windows) like the paths the engine makes.
+    std::string path() const { return utf8(path_); }
+    // Writes `content` to the relative path ("/" between folders), creating its folders.
     std::string write(const std::string& relative, const std::string& content) {
-        auto file = path_ / relative;
+        auto file =
+            path_ / std::filesystem::path(std::u8string(relative.begin(), relative.end())).make_preferred();
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << content;
-        return file.generic_string();
+        return utf8(file);
     }
 
 private:
+    static std::string utf8(const std::filesystem::path& path) {
+        std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
+    }
+
     std::filesystem::path path_;
 };
 

@@ -41,6 +41,13 @@ void writeStandardErrorRaw(const char* text, size_t length) {
     }
 }
 
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+    if (argc < 1 || !argv) return {};
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+std::FILE* openFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
 std::string programFilePath() {
     char buffer[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
