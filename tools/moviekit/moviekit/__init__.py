@@ -13,6 +13,8 @@ from .faults import DeclareLength, EntryPastEnd, PatchFile, PatchPayload, Trunca
 from .imagefiles import Image, read_image
 from .lingo import (OPCODES, Double, Extended, Handler, Instr, Label, NameTable, Raw, RawBytes, Script,
                     TextBytes, assemble_handler, disassemble)
+from .lingo_compiler import LingoScript, compile_lingo
+from .lingo_lexer import LingoSyntaxError
 from .members import DigitalVideo, FilmLoop, Member, Palette, RawMember, ScriptMember, Shape, TransitionMember
 from .movie import NEWER_VERSION, OLDER_VERSION, CastLib, Movie
 from .packs import Pack, build_projector, build_setup, deflate_raw
@@ -23,10 +25,11 @@ from .text import Button, Field, RichText, StyleRun
 
 __all__ = [
     "Bitmap", "Button", "CastLib", "ChunkContainer", "DeclareLength", "DigitalVideo", "Double", "EntryPastEnd",
-    "Extended", "Field", "FilmLoop", "Frame", "Handler", "Image", "Instr", "Label", "Member", "Movie",
+    "Extended", "Field", "FilmLoop", "Frame", "Handler", "Image", "Instr", "Label", "LingoScript",
+    "LingoSyntaxError", "Member", "Movie",
     "MovieKitError", "NameTable", "NEWER_VERSION", "OLDER_VERSION", "OPCODES", "Pack", "Palette",
     "PaletteChange", "PatchFile", "PatchPayload", "Raw", "RawBytes", "RawMember", "RichText", "Score", "Script",
     "ScriptMember", "Shape", "Sound", "Sprite", "StyleRun", "SYSTEM_PALETTE", "TextBytes", "Transition",
     "TransitionMember", "TruncateChunk", "TruncateFile", "WINDOWS_PALETTE", "WINDOWS_PALETTE_ALT",
-    "assemble_handler", "build_projector", "build_setup", "deflate_raw", "disassemble", "read_image",
+    "assemble_handler", "build_projector", "build_setup", "compile_lingo", "deflate_raw", "disassemble", "read_image",
 ]

@@ -23,7 +23,8 @@ Two ways to write a script:
     handler.op("opSetGlobal", "gScore")
     script = Script([handler], globals=["gScore"])
 
-The text syntax is described in README.md.
+The text syntax is described in README.md. Lingo source is compiled to these instruction lists
+by lingo_compiler.py (compile_lingo).
 """
 
 import math
@@ -211,6 +212,10 @@ class Script:
     def parse(cls, text):
         """A script from the text form (see README.md)."""
         return _TextParser(text).parse()
+
+    def for_layout(self, older):
+        """The script as written in the older or newer record layout (compiled Lingo differs)."""
+        return self
 
 
 # -- name and literal tables -------------------------------------------------------------------
@@ -530,6 +535,7 @@ def assemble_handler(handler, script=None, names=None, literals=None, older=Fals
 
 def build_script_chunk(script, names, older, member_number=0, script_number=1):
     """The Lscr payload of a script; names go into the shared context name table."""
+    script = script.for_layout(older)
     literals = LiteralTable(older)
     properties = [names.index(name) for name in script.properties]
     script_globals = [names.index(name) for name in script.globals]

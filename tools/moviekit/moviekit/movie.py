@@ -21,6 +21,7 @@ from .binio import encode_text, pascal_string, s16, u16
 from .container import ChunkContainer, byte_order_name
 from .errors import MovieKitError
 from .lingo import NameTable, build_context_chunk, build_script_chunk
+from .lingo_compiler import compile_lingo
 from .members import (MAX_MEMBER_NUMBER, BuildContext, DigitalVideo, FilmLoop, Member, Palette, RawMember,
                       ScriptMember, Shape, TransitionMember, cast_record)
 from .palettes import SYSTEM_PALETTE
@@ -136,7 +137,12 @@ class CastLib:
     def digital_video(self, file_name, number=None, **options):
         return self.add(DigitalVideo(file_name, **options), number)
 
-    def script(self, script, kind="movie", number=None, name=""):
+    def script(self, script=None, kind="movie", number=None, name="", lingo=None):
+        """A script member from a Script, assembler text, or Lingo source given as lingo=."""
+        if (script is None) == (lingo is None):
+            raise MovieKitError("give a script member either a script (Script or assembler text) or lingo=")
+        if lingo is not None:
+            script = compile_lingo(lingo, name)
         return self.add(ScriptMember(script, kind, name), number)
 
     def transition(self, code, number=None, **options):
