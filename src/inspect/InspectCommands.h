@@ -16,6 +16,12 @@ struct InspectCommand {
 };
 
 int runChunks(const Arguments& arguments);
+int runMembers(const Arguments& arguments);
+int runBitmap(const Arguments& arguments);
+int runPalette(const Arguments& arguments);
+int runSound(const Arguments& arguments);
+int runText(const Arguments& arguments);
+int runScore(const Arguments& arguments);
 
 // Prints a message to standard error and returns 1.
 int fail(const std::string& message);

@@ -15,6 +15,12 @@ namespace {
 
 constexpr InspectCommand commands[] = {
     {"chunks", "chunks FILE", &runChunks},
+    {"members", "members FILE", &runMembers},
+    {"bitmap", "bitmap FILE MEMBER OUT.png [--palette ID]", &runBitmap},
+    {"palette", "palette FILE MEMBER", &runPalette},
+    {"sound", "sound FILE MEMBER OUT.wav", &runSound},
+    {"text", "text FILE MEMBER [OUT.png]", &runText},
+    {"score", "score FILE [MEMBER]", &runScore},
 };
 
 int usage() {

@@ -60,10 +60,6 @@ void readKeyTable(ChunkFile& file, const ByteReader& reader) {
     }
 }
 
-bool validIndex(const ChunkFile& file, int index) {
-    return index >= 0 && index < file.chunkCount() && file.chunks[size_t(index)].present;
-}
-
 }  // namespace
 
 std::unique_ptr<ChunkFile> parseChunkFile(std::string path, std::vector<uint8_t> data) {
@@ -89,6 +85,10 @@ std::unique_ptr<ChunkFile> openChunkFile(const std::string& path) {
     return parseChunkFile(path, std::move(*data));
 }
 
+bool hasChunk(const ChunkFile& file, int index) {
+    return index >= 0 && index < file.chunkCount() && file.chunks[size_t(index)].present;
+}
+
 int findChunkByType(const ChunkFile& file, uint32_t fourCC) {
     for (int i = 0; i < file.chunkCount(); ++i) {
         const ChunkEntry& entry = file.chunks[size_t(i)];
@@ -98,7 +98,7 @@ int findChunkByType(const ChunkFile& file, uint32_t fourCC) {
 }
 
 Bytes chunkPayload(const ChunkFile& file, int index) {
-    if (!validIndex(file, index)) return {};
+    if (!hasChunk(file, index)) return {};
     const ChunkEntry& entry = file.chunks[size_t(index)];
     return Bytes(file.data).subspan(entry.offset + chunkHeaderSize, entry.length);
 }

@@ -52,6 +52,8 @@ std::unique_ptr<ChunkFile> parseChunkFile(std::string path, std::vector<uint8_t>
 
 // Index of the first present map entry of that type, or -1.
 int findChunkByType(const ChunkFile& file, uint32_t fourCC);
+// True when `index` names a map entry that lies inside the file.
+bool hasChunk(const ChunkFile& file, int index);
 // Payload of chunk `index`; empty when the index is out of range or the entry absent.
 Bytes chunkPayload(const ChunkFile& file, int index);
 // chunkIndex of the first key with that owner and type, or -1.
