@@ -61,14 +61,18 @@ struct InstanceBlock {
 class LingoValue {
 public:
     LingoValue() = default;  // void
-    LingoValue(const LingoValue& other) : kind_(other.kind_), payload_(other.payload_) { retain(); }
+    LingoValue(const LingoValue& other) : kind_(other.kind_), payload_(other.payload_) {
+        if (holdsBlock()) retain();
+    }
     LingoValue(LingoValue&& other) noexcept : kind_(other.kind_), payload_(other.payload_) {
         other.kind_ = ValueKind::Void;
-        other.payload_.integer = 0;
+        other.payload_.pointer = nullptr;  // the whole word: a later 8-byte read must not stall
     }
     LingoValue& operator=(const LingoValue& other);
     LingoValue& operator=(LingoValue&& other) noexcept;
-    ~LingoValue() { release(); }
+    ~LingoValue() {
+        if (holdsBlock()) release();
+    }
 
     // ---- construction ----
     static LingoValue integer(int32_t value);
@@ -117,6 +121,13 @@ public:
     const LingoValue& item(size_t index) const;
 
 private:
+    // The kinds whose references retain and release count (strings, lists, instances, XObjects);
+    // other kinds are plain data. Checked inline: values are copied and destroyed on every step of
+    // the interpreter.
+    bool holdsBlock() const {
+        return kind_ == ValueKind::String || (kind_ >= ValueKind::List && kind_ <= ValueKind::Instance) ||
+               kind_ == ValueKind::XObject || kind_ == ValueKind::ArgList;
+    }
     void retain();
     void release();
 
@@ -134,7 +145,17 @@ private:
     } payload_{.pointer = nullptr};
 };
 
+// Values are copied freely: one tag word and one payload word.
+static_assert(sizeof(LingoValue) == 16);
+
 const LingoValue& voidValue();
+
+// Kinds that the list built-ins treat as lists: linear lists, points and rects.
+inline bool isLinearListKind(ValueKind kind) {
+    return kind == ValueKind::List || kind == ValueKind::Point || kind == ValueKind::Rect;
+}
+// Linear lists, property lists, points and rects (argument lists excluded).
+inline bool isLingoListKind(ValueKind kind) { return isLinearListKind(kind) || kind == ValueKind::PropList; }
 
 // ---- symbols: one process-wide case-insensitive table --------------------------------------------
 int32_t intern(std::string_view name);
@@ -153,6 +174,8 @@ struct ParsedNumber {
 };
 ParsedNumber parseNumber(std::string_view text);
 int32_t toInteger(const LingoValue& value);
+// Nearest integer, halves away from zero, saturated to the 32-bit range (NaN gives 0).
+int32_t roundedInteger(double value);
 double toFloat(const LingoValue& value);
 bool isTrue(const LingoValue& value);
 // Appends the plain (literal = false) or literal text form.

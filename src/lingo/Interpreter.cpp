@@ -1,0 +1,934 @@
+#include "lingo/Interpreter.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "base/Log.h"
+#include "base/Text.h"
+#include "lingo/BuiltinRegistry.h"
+#include "lingo/Chunks.h"
+#include "lingo/Diagnostics.h"
+#include "lingo/KnownSymbol.h"
+#include "lingo/Objects.h"
+#include "lingo/Runtime.h"
+
+namespace tovrank {
+
+namespace {
+
+KnownSymbol returnSymbol("return");
+KnownSymbol passSymbol("pass");
+KnownSymbol birthSymbol("birth");
+KnownSymbol newSymbol("new");
+
+// The state of the handler being run, handed to every opcode function.
+struct Execution {
+    LingoRuntime& runtime;
+    CallFrame& frame;
+    int32_t offset = 0;  // start of the current instruction
+    int64_t next = 0;    // where execution goes on; jumps change it
+    uint8_t opcode = 0;
+    int32_t operand = 0;
+    int operandWidth = 0;
+};
+
+using OpcodeFunction = void (*)(Execution&);
+
+// ---- stack ------------------------------------------------------------------------------------------
+
+void push(LingoRuntime& rt, LingoValue value) {
+    if (rt.stackTop >= LingoRuntime::stackCapacity) {
+        lingoLog("stack overflow");
+        rt.abortRequested = true;
+        return;  // the value is released here
+    }
+    rt.stack[size_t(rt.stackTop++)] = std::move(value);
+}
+
+// A handler never pops below its own stack base: an empty stack gives void.
+LingoValue pop(LingoRuntime& rt) {
+    if (rt.stackTop <= rt.stackFloor) return LingoValue();
+    return std::move(rt.stack[size_t(--rt.stackTop)]);
+}
+
+int32_t stackDepth(const LingoRuntime& rt) {
+    return rt.stackTop - rt.stackFloor;
+}
+
+void push(Execution& x, LingoValue value) {
+    push(x.runtime, std::move(value));
+}
+LingoValue pop(Execution& x) {
+    return pop(x.runtime);
+}
+
+// ---- operands ---------------------------------------------------------------------------------------
+
+int32_t nameOperand(const Execution& x) {
+    return x.frame.script ? scriptName(*x.frame.script, x.operand) : unknownNameSymbol();
+}
+
+int32_t literalRecordSize(const Execution& x) {
+    return x.frame.script && x.frame.script->literalRecordSize > 0 ? x.frame.script->literalRecordSize : 8;
+}
+
+// Slot operands are byte offsets into tables of literal-sized records; negative ones name nothing.
+int32_t slotIndex(const Execution& x, int32_t operand) {
+    return operand < 0 ? -1 : operand / literalRecordSize(x);
+}
+
+LingoValue* argumentSlot(CallFrame& frame, int32_t index) {
+    return index >= 0 && index < frame.argCount ? &frame.args[index] : nullptr;
+}
+
+LingoValue* localSlot(CallFrame& frame, int32_t index) {
+    return index >= 0 && index < frame.localCount ? &frame.locals[index] : nullptr;
+}
+
+InstanceBlock* frameInstance(const CallFrame& frame) {
+    return frame.argCount > 0 ? frame.args[0].instanceBlock() : nullptr;
+}
+
+// ---- argument lists ---------------------------------------------------------------------------------
+
+// The argument list a call opcode consumes; anything else on the stack counts as no arguments.
+struct ArgumentList {
+    LingoValue list;
+
+    ListBlock* block() const { return list.kind() == ValueKind::ArgList ? list.listBlock() : nullptr; }
+    LingoValue* data() const { return block() ? block()->items.data() : nullptr; }
+    int count() const { return block() ? int(block()->items.size()) : 0; }
+    bool wantsResult() const { return !block() || !block()->noResult; }
+    const LingoValue& first() const { return argumentAt(data(), count(), 0); }
+};
+
+ArgumentList popArguments(Execution& x) {
+    LingoValue value = pop(x);
+    if (value.kind() != ValueKind::ArgList) return {};
+    return {std::move(value)};
+}
+
+// The argument list is released, then the result pushed unless the call was marked no-result.
+void finishCall(Execution& x, ArgumentList& arguments, LingoValue result) {
+    const bool wanted = arguments.wantsResult();
+    arguments.list = LingoValue();
+    if (wanted) push(x, std::move(result));
+}
+
+// n values, the deepest first. Every argument must be on the stack, so n never needs to exceed its
+// capacity; a larger count from broken bytecode is cut there.
+LingoValue popIntoArgumentList(Execution& x, int32_t n, bool noResult) {
+    n = std::clamp(n, 0, LingoRuntime::stackCapacity);
+    LingoValue list = LingoValue::newList(ValueKind::ArgList, size_t(n));
+    ListBlock* block = list.listBlock();
+    block->items.resize(size_t(n));
+    for (int32_t i = n - 1; i >= 0; --i)
+        block->items[size_t(i)] = pop(x);
+    block->noResult = noResult;
+    return list;
+}
+
+// ---- variables --------------------------------------------------------------------------------------
+
+enum VariableType {
+    GlobalVariable = 1,
+    GlobalVariableAlt = 2,
+    PropertyVariable = 3,
+    ArgumentVariable = 4,
+    LocalVariable = 5,
+    FieldVariable = 6
+};
+
+// A resolved variable: a slot of a frame, an object or the globals, or a field's text.
+struct Variable {
+    LingoValue* slot = nullptr;
+    bool isField = false;
+    LingoValue fieldText;
+
+    LingoValue* value() { return isField ? &fieldText : slot; }
+};
+
+// The symbol an id names: a string by its text, a symbol or varRef by itself, an integer by the
+// script's name table. Other kinds name nothing (-1).
+int32_t idSymbol(const Execution& x, const LingoValue& id) {
+    switch (id.kind()) {
+        case ValueKind::String:
+            return intern(id.stringBytes());
+        case ValueKind::Symbol:
+        case ValueKind::VarRef:
+            return id.rawInteger();
+        case ValueKind::Integer:
+            return x.frame.script ? scriptName(*x.frame.script, id.rawInteger()) : unknownNameSymbol();
+        default:
+            return -1;
+    }
+}
+
+// A property of the frame's object (along its ancestors) or, failing that, the global of that name.
+LingoValue* propertyOrGlobal(const CallFrame& frame, int32_t name) {
+    if (InstanceBlock* instance = frameInstance(frame)) {
+        if (LingoValue* slot = findInstanceProperty(instance, name)) return slot;
+    }
+    return &findOrCreateGlobal(name);
+}
+
+Variable resolveVariable(Execution& x, int type, const LingoValue& id, const LingoValue& castLib) {
+    Variable variable;
+    switch (type) {
+        case GlobalVariable:
+        case GlobalVariableAlt:
+            if (int32_t name = idSymbol(x, id); name >= 0) variable.slot = &findOrCreateGlobal(name);
+            break;
+        case PropertyVariable:
+            if (int32_t name = idSymbol(x, id); name >= 0) variable.slot = propertyOrGlobal(x.frame, name);
+            break;
+        case ArgumentVariable:
+            variable.slot = argumentSlot(x.frame, slotIndex(x, toInteger(id)));
+            break;
+        case LocalVariable:
+            variable.slot = localSlot(x.frame, slotIndex(x, toInteger(id)));
+            break;
+        case FieldVariable:
+            variable.isField = true;
+            variable.fieldText = engineHooks().getFieldText(id, castLib);
+            break;
+        default:
+            break;
+    }
+    return variable;
+}
+
+// Stores the new value of a put: into the slot, or for a field through the engine.
+void storeVariable(Variable& variable, const LingoValue& id, const LingoValue& castLib, LingoValue updated) {
+    if (variable.isField) {
+        engineHooks().setFieldText(id, castLib, updated);
+    } else if (variable.slot) {
+        *variable.slot = std::move(updated);
+    }
+}
+
+// The value named by a symbol for a method call through a varRef: the handler's last parameter of that
+// name, its last local of that name, the property of the frame's object, an existing global, or void.
+LingoValue namedVariableValue(const CallFrame& frame, int32_t name) {
+    if (const HandlerRecord* handler = frame.handler) {
+        for (int32_t i = handler->argCount() - 1; i >= 0; --i) {
+            if (handler->args[size_t(i)] == name && i < frame.argCount) return frame.args[i];
+        }
+        for (int32_t i = handler->localCount() - 1; i >= 0; --i) {
+            if (handler->locals[size_t(i)] == name && i < frame.localCount) return frame.locals[i];
+        }
+    }
+    if (InstanceBlock* instance = frameInstance(frame)) {
+        if (const LingoValue* property = getInstanceProperty(instance, name)) return *property;
+    }
+    if (const LingoValue* global = findGlobal(name)) return *global;
+    return LingoValue();
+}
+
+// ---- chunk operands ---------------------------------------------------------------------------------
+
+// The eight chunk numbers, pushed first char first; the last line is on top.
+ChunkSpec popChunkSpec(Execution& x) {
+    std::array<LingoValue, 8> numbers;
+    for (int i = 7; i >= 0; --i)
+        numbers[size_t(i)] = pop(x);
+    return chunkSpecFromValues(numbers.data());
+}
+
+// ---- opcodes: control and arithmetic -----------------------------------------------------------------
+
+void runReturn(Execution& x) {
+    x.frame.returned = true;
+}
+
+void runPushZero(Execution& x) {
+    push(x, LingoValue::integer(0));
+}
+
+template <ArithmeticOp op>
+void runArithmetic(Execution& x) {
+    LingoValue b = pop(x);
+    LingoValue a = pop(x);
+    push(x, arithmetic(op, a, b));
+}
+
+void runNegate(Execution& x) {
+    LingoValue a = pop(x);
+    push(x, arithmetic(ArithmeticOp::Subtract, LingoValue::integer(0), a));
+}
+
+template <bool withSpace>
+void runConcat(Execution& x) {
+    LingoValue b = pop(x);
+    LingoValue a = pop(x);
+    push(x, concatText(a, b, withSpace));
+}
+
+void pushTruth(Execution& x, bool truth) {
+    push(x, LingoValue::integer(truth ? 1 : 0));
+}
+
+template <bool (*test)(int)>
+void runCompare(Execution& x) {
+    LingoValue b = pop(x);
+    LingoValue a = pop(x);
+    pushTruth(x, test(compareValues(a, b)));
+}
+
+bool isLess(int order) {
+    return order < 0;
+}
+bool isLessEqual(int order) {
+    return order <= 0;
+}
+bool isGreater(int order) {
+    return order > 0;
+}
+bool isGreaterEqual(int order) {
+    return order >= 0;
+}
+
+template <bool equal>
+void runEquality(Execution& x) {
+    LingoValue b = pop(x);
+    LingoValue a = pop(x);
+    pushTruth(x, valuesEqual(a, b) == equal);
+}
+
+void runAnd(Execution& x) {
+    LingoValue b = pop(x);
+    LingoValue a = pop(x);
+    pushTruth(x, isTrue(a) && isTrue(b));
+}
+
+void runOr(Execution& x) {
+    LingoValue b = pop(x);
+    LingoValue a = pop(x);
+    pushTruth(x, isTrue(a) || isTrue(b));
+}
+
+void runNot(Execution& x) {
+    pushTruth(x, !isTrue(pop(x)));
+}
+
+// Whether `part` occurs in `text` at `position` comparing ASCII case-insensitively.
+bool matchesAt(std::string_view text, std::string_view part, size_t position) {
+    return equalsIgnoreCase(text.substr(position, part.size()), part);
+}
+
+template <bool anywhere>
+void runTextSearch(Execution& x) {
+    LingoValue b = pop(x);
+    LingoValue a = pop(x);
+    std::string textStorage = plainText(a);
+    std::string partStorage = plainText(b);
+    std::string_view text = std::string_view(textStorage).substr(0, 2047);
+    std::string_view part = std::string_view(partStorage).substr(0, 511);
+    bool found = part.empty();
+    if (!found && part.size() <= text.size()) {
+        const size_t lastStart = anywhere ? text.size() - part.size() : 0;
+        for (size_t position = 0; position <= lastStart && !found; ++position)
+            found = matchesAt(text, part, position);
+    }
+    pushTruth(x, found);
+}
+
+void runGetChunk(Execution& x) {
+    LingoValue source = pop(x);
+    ChunkSpec chunk = popChunkSpec(x);
+    push(x, getChunk(plainText(source), chunk));
+}
+
+void runHiliteChunk(Execution& x) {
+    for (int i = 0; i < 10; ++i)
+        pop(x);
+}
+
+template <bool within>
+void runSpriteTest(Execution& x) {
+    LingoValue b = pop(x);
+    LingoValue a = pop(x);
+    pushTruth(x, engineHooks().spriteIntersects(toInteger(a), toInteger(b), within));
+}
+
+void runGetField(Execution& x) {
+    LingoValue castLib = pop(x);
+    LingoValue id = pop(x);
+    push(x, engineHooks().getFieldText(id, castLib));
+}
+
+void runTellBegin(Execution& x) {
+    engineHooks().pushContext(pop(x));
+}
+void runTellEnd(Execution&) {
+    engineHooks().popContext();
+}
+
+template <ValueKind kind>
+void runMakeList(Execution& x) {
+    ArgumentList arguments = popArguments(x);
+    LingoValue list = LingoValue::newList(kind, size_t(std::max(4, arguments.count())));
+    for (int i = 0; i < arguments.count(); ++i)
+        list.append(std::move(arguments.data()[i]));
+    push(x, std::move(list));
+}
+
+void runSwap(Execution& x) {
+    LingoRuntime& rt = x.runtime;
+    if (stackDepth(rt) < 2) return;
+    std::swap(rt.stack[size_t(rt.stackTop - 1)], rt.stack[size_t(rt.stackTop - 2)]);
+}
+
+// ---- opcodes: pushing values and variables -----------------------------------------------------------
+
+void runPushInt(Execution& x) {
+    switch (x.operandWidth) {
+        case 1:
+            push(x, LingoValue::integer(int8_t(x.operand)));
+            break;
+        case 2:
+            push(x, LingoValue::integer(int16_t(x.operand)));
+            break;
+        default:
+            push(x, LingoValue::integer(x.operand));
+    }
+}
+
+void runPushInt16(Execution& x) {
+    push(x, LingoValue::integer(int16_t(x.operand)));
+}
+void runPushInt32(Execution& x) {
+    push(x, LingoValue::integer(x.operand));
+}
+
+void runPushFloat(Execution& x) {
+    const uint32_t bits = uint32_t(x.operand);
+    float single;
+    std::memcpy(&single, &bits, sizeof single);
+    push(x, LingoValue::fromFloat(single));
+}
+
+template <bool noResult>
+void runArgList(Execution& x) {
+    push(x, popIntoArgumentList(x, x.operand, noResult));
+}
+
+void runPushLiteral(Execution& x) {
+    const int32_t index = slotIndex(x, x.operand);
+    const ScriptRecord* script = x.frame.script;
+    if (script && index >= 0 && index < script->literalCount()) {
+        push(x, script->literals[size_t(index)]);
+    } else {
+        push(x, LingoValue());
+    }
+}
+
+void runPushSymbol(Execution& x) {
+    push(x, LingoValue::symbol(nameOperand(x)));
+}
+void runPushVarRef(Execution& x) {
+    push(x, LingoValue::varRef(nameOperand(x)));
+}
+
+void runGetGlobal(Execution& x) {
+    push(x, findOrCreateGlobal(nameOperand(x)));
+}
+
+void runSetGlobal(Execution& x) {
+    LingoValue value = pop(x);
+    findOrCreateGlobal(nameOperand(x)) = std::move(value);
+}
+
+void runGetProperty(Execution& x) {
+    push(x, *propertyOrGlobal(x.frame, nameOperand(x)));
+}
+
+void runSetProperty(Execution& x) {
+    LingoValue value = pop(x);
+    const int32_t name = nameOperand(x);
+    if (InstanceBlock* instance = frameInstance(x.frame)) {
+        setInstanceProperty(instance, name, std::move(value));
+    } else {
+        findOrCreateGlobal(name) = std::move(value);
+    }
+}
+
+void pushSlot(Execution& x, const LingoValue* slot) {
+    push(x, slot ? *slot : LingoValue());
+}
+
+void runGetParam(Execution& x) {
+    pushSlot(x, argumentSlot(x.frame, slotIndex(x, x.operand)));
+}
+void runGetLocal(Execution& x) {
+    pushSlot(x, localSlot(x.frame, slotIndex(x, x.operand)));
+}
+
+void runSetParam(Execution& x) {
+    LingoValue value = pop(x);
+    if (LingoValue* slot = argumentSlot(x.frame, slotIndex(x, x.operand))) *slot = std::move(value);
+}
+
+void runSetLocal(Execution& x) {
+    LingoValue value = pop(x);
+    if (LingoValue* slot = localSlot(x.frame, slotIndex(x, x.operand))) *slot = std::move(value);
+}
+
+void runPeek(Execution& x) {
+    LingoRuntime& rt = x.runtime;
+    if (x.operand < 0 || stackDepth(rt) <= x.operand) {
+        push(x, LingoValue());
+    } else {
+        push(x, LingoValue(rt.stack[size_t(rt.stackTop - 1 - x.operand)]));
+    }
+}
+
+void runPop(Execution& x) {
+    const int32_t count = std::min(std::max(x.operand, 0), stackDepth(x.runtime));
+    for (int32_t i = 0; i < count; ++i)
+        pop(x);
+}
+
+// ---- opcodes: jumps ----------------------------------------------------------------------------------
+
+void runJump(Execution& x) {
+    x.next = int64_t(x.offset) + x.operand;
+}
+void runJumpBack(Execution& x) {
+    x.next = int64_t(x.offset) - x.operand;
+}
+
+void runJumpIfFalse(Execution& x) {
+    if (!isTrue(pop(x))) x.next = int64_t(x.offset) + x.operand;
+}
+
+// ---- opcodes: calls ----------------------------------------------------------------------------------
+
+bool isBirthOrNew(int32_t name) {
+    return name == birthSymbol() || name == newSymbol();
+}
+
+void runCallLocal(Execution& x) {
+    ArgumentList arguments = popArguments(x);
+    ScriptRecord* script = x.frame.script;
+    const HandlerRecord* indexed = script && x.operand >= 0 && x.operand < script->handlerCount()
+                                       ? &script->handlers[size_t(x.operand)]
+                                       : nullptr;
+    const LingoValue& first = arguments.first();
+    LingoValue result;
+    if (indexed && first.scriptRecord() && isBirthOrNew(indexed->name)) {
+        result = newInstance(first.scriptRecord(), arguments.data() + 1, arguments.count() - 1);
+    } else {
+        // The object or script of the first argument may answer the handler's name itself.
+        HandlerMatch target{indexed, script};
+        HandlerMatch redirected;
+        if (indexed && first.scriptRecord() && first.scriptRecord() != script) {
+            redirected = {findHandler(first.scriptRecord(), indexed->name), first.scriptRecord()};
+        } else if (indexed && first.instanceBlock()) {
+            redirected = findInstanceHandler(first.instanceBlock(), indexed->name);
+        }
+        if (redirected && redirected.handler != indexed) target = redirected;
+        result = callHandler(target.script, target.handler, arguments.data(), arguments.count());
+    }
+    finishCall(x, arguments, std::move(result));
+}
+
+// `return` and `pass` end the handler; any other name is a call by name.
+void runCallExternal(Execution& x) {
+    ArgumentList arguments = popArguments(x);
+    const int32_t name = nameOperand(x);
+    LingoValue result;
+    if (name == returnSymbol()) {
+        x.frame.returnValue = arguments.first();
+        x.frame.returned = true;
+    } else if (name == passSymbol()) {
+        x.runtime.passRequested = true;
+        x.frame.returned = true;
+    } else {
+        result = callByName(name, arguments.data(), arguments.count());
+    }
+    finishCall(x, arguments, std::move(result));
+}
+
+void runCallObject(Execution& x) {
+    ArgumentList arguments = popArguments(x);
+    LingoValue result = callByName(nameOperand(x), arguments.data(), arguments.count());
+    finishCall(x, arguments, std::move(result));
+}
+
+// A call through a variable: a method of the object it holds, an XObject method, or, for a varRef,
+// a call by the variable's name with the first argument's variable looked up.
+LingoValue callThroughVariable(Execution& x, const LingoValue& target, const LingoValue& id,
+                               ArgumentList& arguments) {
+    LingoValue* data = arguments.data();
+    const int count = arguments.count();
+    const LingoValue& first = arguments.first();
+    if (target.instanceBlock() && first.kind() == ValueKind::Symbol) {
+        HandlerMatch match = findInstanceHandler(target.instanceBlock(), first.rawInteger());
+        if (!match) return LingoValue();
+        LingoValue method = std::exchange(data[0], target);
+        LingoValue result = callHandler(match.script, match.handler, data, count);
+        data[0] = std::move(method);
+        return result;
+    }
+    if (target.kind() == ValueKind::XObject) return engineHooks().callXObjectMethod(target, data, count);
+    if (id.kind() == ValueKind::VarRef) {
+        if (first.kind() == ValueKind::Symbol) data[0] = namedVariableValue(x.frame, first.rawInteger());
+        return callByName(id.rawInteger(), data, count);
+    }
+    return LingoValue();
+}
+
+void runCallVariable(Execution& x) {
+    const int type = x.operand;
+    LingoValue castLib = type == FieldVariable ? pop(x) : LingoValue();
+    LingoValue id = pop(x);
+    ArgumentList arguments = popArguments(x);
+    Variable variable = resolveVariable(x, type, id, castLib);
+    // A copy: the call may change the variable.
+    LingoValue target = variable.value() ? *variable.value() : LingoValue();
+    LingoValue result = callThroughVariable(x, target, id, arguments);
+    finishCall(x, arguments, std::move(result));
+}
+
+// ---- opcodes: put and chunks -------------------------------------------------------------------------
+
+// The replaceChunk mode of a put: 1 into, 2 after, anything else (4 included) before.
+ChunkMode putChunkMode(int mode) {
+    return mode == 1 ? ChunkMode::Into : mode == 2 ? ChunkMode::After : ChunkMode::Before;
+}
+
+void runPut(Execution& x) {
+    const int type = x.operand & 0xF;
+    const int mode = x.operand >> 4;
+    LingoValue castLib = type == FieldVariable ? pop(x) : LingoValue();
+    LingoValue id = pop(x);
+    LingoValue value = pop(x);
+    Variable variable = resolveVariable(x, type, id, castLib);
+    LingoValue* old = variable.value();
+    if (!old) return;
+    LingoValue updated = mode == 1   ? std::move(value)
+                         : mode == 2 ? concatText(*old, value, false)
+                                     : concatText(value, *old, false);
+    storeVariable(variable, id, castLib, std::move(updated));
+}
+
+void runPutChunk(Execution& x) {
+    const int type = x.operand & 0xF;
+    const int mode = x.operand >> 4;
+    LingoValue castLib = type == FieldVariable ? pop(x) : LingoValue();
+    LingoValue id = pop(x);
+    ChunkSpec chunk = popChunkSpec(x);
+    LingoValue value = pop(x);
+    Variable variable = resolveVariable(x, type, id, castLib);
+    LingoValue* old = variable.value();
+    if (!old) return;
+    LingoValue updated = replaceChunk(plainText(*old), chunk, plainText(value), putChunkMode(mode));
+    storeVariable(variable, id, castLib, std::move(updated));
+}
+
+void runDeleteChunk(Execution& x) {
+    const int type = x.operand & 0xF;
+    LingoValue castLib = type == FieldVariable ? pop(x) : LingoValue();
+    LingoValue id = pop(x);
+    ChunkSpec chunk = popChunkSpec(x);
+    Variable variable = resolveVariable(x, type, id, castLib);
+    LingoValue* old = variable.value();
+    if (!old) return;
+    LingoValue updated = replaceChunk(plainText(*old), chunk, std::string_view(), ChunkMode::Delete);
+    storeVariable(variable, id, castLib, std::move(updated));
+}
+
+// ---- opcodes: properties -----------------------------------------------------------------------------
+
+// Operands of a member, sprite or cast group: one in the older file layout, member and castLib after it.
+int32_t layoutOperandCount(const Execution& x) {
+    return literalRecordSize(x) == 6 ? 1 : 2;
+}
+
+bool isLayoutGroup(int32_t group) {
+    return group == 9 || group == 10 || group == 11 || group == 13;
+}
+
+int32_t getTheOperandCount(const Execution& x, int32_t group, int32_t property) {
+    if (group == 1 || group == 4 || group == 6 || (group == 0 && property > 11) ||
+        (group == 8 && property == 2))
+        return 1;
+    return isLayoutGroup(group) ? layoutOperandCount(x) : 0;
+}
+
+int32_t setTheOperandCount(const Execution& x, int32_t group) {
+    if (group == 4 || group == 6) return 1;
+    return isLayoutGroup(group) ? layoutOperandCount(x) : 0;
+}
+
+// n operands, handed over in push order.
+std::array<LingoValue, 2> popOperands(Execution& x, int32_t count) {
+    std::array<LingoValue, 2> operands;
+    for (int32_t i = count - 1; i >= 0; --i)
+        operands[size_t(i)] = pop(x);
+    return operands;
+}
+
+void runGetThe(Execution& x) {
+    const int32_t group = x.operand;
+    const int32_t property = toInteger(pop(x));
+    const int32_t count = getTheOperandCount(x, group, property);
+    std::array<LingoValue, 2> operands = popOperands(x, count);
+    push(x, engineHooks().getPropertyById(group, property, operands.data(), count));
+}
+
+void runSetThe(Execution& x) {
+    const int32_t group = x.operand;
+    const int32_t property = toInteger(pop(x));
+    LingoValue value = pop(x);
+    const int32_t count = setTheOperandCount(x, group);
+    std::array<LingoValue, 2> operands = popOperands(x, count);
+    engineHooks().setPropertyById(group, property, operands.data(), count, std::move(value));
+}
+
+void runGetMovieProperty(Execution& x) {
+    push(x, engineHooks().getMovieProperty(nameOperand(x)));
+}
+
+void runSetMovieProperty(Execution& x) {
+    LingoValue value = pop(x);
+    engineHooks().setMovieProperty(nameOperand(x), std::move(value));
+}
+
+void runGetObjectProperty(Execution& x) {
+    LingoValue object = pop(x);
+    push(x, engineHooks().getObjectProperty(object, nameOperand(x)));
+}
+
+void runSetObjectProperty(Execution& x) {
+    LingoValue value = pop(x);
+    LingoValue object = pop(x);
+    engineHooks().setObjectProperty(object, nameOperand(x), std::move(value));
+}
+
+void runTheBuiltin(Execution& x) {
+    pop(x);
+    push(x, engineHooks().getTheProperty(nameOperand(x)));
+}
+
+void runUnknown(Execution& x) {
+    const int32_t handlerName = x.frame.handler ? x.frame.handler->name : -1;
+    lingoLog("onbekende opcode %02x in %s @%d", unsigned(x.opcode),
+             std::string(symbolName(handlerName)).c_str(), x.offset);
+    x.frame.returned = true;
+}
+
+// ---- dispatch ----------------------------------------------------------------------------------------
+
+constexpr std::array<OpcodeFunction, 0x80> makeOpcodeTable() {
+    std::array<OpcodeFunction, 0x80> table{};
+    for (OpcodeFunction& entry : table)
+        entry = runUnknown;
+    table[opReturn] = runReturn;
+    table[opReturnFactory] = runReturn;
+    table[opPushZero] = runPushZero;
+    table[opMul] = runArithmetic<ArithmeticOp::Multiply>;
+    table[opAdd] = runArithmetic<ArithmeticOp::Add>;
+    table[opSub] = runArithmetic<ArithmeticOp::Subtract>;
+    table[opDiv] = runArithmetic<ArithmeticOp::Divide>;
+    table[opMod] = runArithmetic<ArithmeticOp::Modulo>;
+    table[opNegate] = runNegate;
+    table[opConcat] = runConcat<false>;
+    table[opConcatSpace] = runConcat<true>;
+    table[opLess] = runCompare<isLess>;
+    table[opLessEqual] = runCompare<isLessEqual>;
+    table[opNotEqual] = runEquality<false>;
+    table[opEqual] = runEquality<true>;
+    table[opGreater] = runCompare<isGreater>;
+    table[opGreaterEqual] = runCompare<isGreaterEqual>;
+    table[opAnd] = runAnd;
+    table[opOr] = runOr;
+    table[opNot] = runNot;
+    table[opContains] = runTextSearch<true>;
+    table[opStartsWith] = runTextSearch<false>;
+    table[opGetChunk] = runGetChunk;
+    table[opHiliteChunk] = runHiliteChunk;
+    table[opSpriteIntersects] = runSpriteTest<false>;
+    table[opSpriteWithin] = runSpriteTest<true>;
+    table[opGetField] = runGetField;
+    table[opTellBegin] = runTellBegin;
+    table[opTellEnd] = runTellEnd;
+    table[opMakeList] = runMakeList<ValueKind::List>;
+    table[opMakePropList] = runMakeList<ValueKind::PropList>;
+    table[opSwap] = runSwap;
+    table[opPushInt] = runPushInt;
+    table[opArgListNoResult] = runArgList<true>;
+    table[opArgList] = runArgList<false>;
+    table[opPushLiteral] = runPushLiteral;
+    table[opPushSymbol] = runPushSymbol;
+    table[opPushVarRef] = runPushVarRef;
+    table[opGetGlobalAlt] = runGetGlobal;
+    table[opGetGlobal] = runGetGlobal;
+    table[opGetProperty] = runGetProperty;
+    table[opGetParam] = runGetParam;
+    table[opGetLocal] = runGetLocal;
+    table[opSetGlobalAlt] = runSetGlobal;
+    table[opSetGlobal] = runSetGlobal;
+    table[opSetProperty] = runSetProperty;
+    table[opSetParam] = runSetParam;
+    table[opSetLocal] = runSetLocal;
+    table[opJump] = runJump;
+    table[opJumpBack] = runJumpBack;
+    table[opJumpIfFalse] = runJumpIfFalse;
+    table[opCallLocal] = runCallLocal;
+    table[opCallExternal] = runCallExternal;
+    table[opCallVariable] = runCallVariable;
+    table[opPut] = runPut;
+    table[opPutChunk] = runPutChunk;
+    table[opDeleteChunk] = runDeleteChunk;
+    table[opGetThe] = runGetThe;
+    table[opSetThe] = runSetThe;
+    table[opGetMovieProperty] = runGetMovieProperty;
+    table[opSetMovieProperty] = runSetMovieProperty;
+    table[opGetObjectProperty] = runGetObjectProperty;
+    table[opSetObjectProperty] = runSetObjectProperty;
+    table[opCallTell] = runCallExternal;
+    table[opPeek] = runPeek;
+    table[opPop] = runPop;
+    table[opTheBuiltin] = runTheBuiltin;
+    table[opCallObject] = runCallObject;
+    table[opPushInt16] = runPushInt16;
+    table[opPushInt32] = runPushInt32;
+    table[opPushFloat] = runPushFloat;
+    return table;
+}
+
+constexpr std::array<OpcodeFunction, 0x80> opcodeTable = makeOpcodeTable();
+
+void runInstructions(LingoRuntime& rt, CallFrame& frame) {
+    Execution x{rt, frame};
+    const int64_t length = int64_t(frame.handler->bytecode.size());
+    int32_t offset = 0;
+    while (true) {
+        const DecodedInstruction instruction = decodeInstruction(frame.handler->bytecode, offset);
+        if (instruction.size == 0) break;  // an instruction cut off by the end of the code
+        x.offset = offset;
+        x.next = int64_t(offset) + instruction.size;
+        x.opcode = instruction.opcode;
+        x.operand = instruction.operand;
+        x.operandWidth = instruction.operandWidth;
+        opcodeTable[instruction.opcode](x);
+        // A jump outside the code (also before its start) ends the handler.
+        if (frame.returned || rt.abortRequested || x.next < 0 || x.next >= length) break;
+        offset = int32_t(x.next);
+    }
+}
+
+// ---- frames ------------------------------------------------------------------------------------------
+
+// Argument and local slots of a frame: in place for the usual few, on the heap beyond that.
+class FrameSlots {
+  public:
+    explicit FrameSlots(int32_t count) {
+        if (count > inlineCount) heap_ = std::make_unique<LingoValue[]>(size_t(count));
+    }
+    LingoValue* data() { return heap_ ? heap_.get() : inline_.data(); }
+
+  private:
+    static constexpr int32_t inlineCount = 8;
+    std::array<LingoValue, inlineCount> inline_;
+    std::unique_ptr<LingoValue[]> heap_;
+};
+
+void traceEntry(const LingoRuntime& rt, const HandlerRecord& handler, const LingoValue* arguments,
+                int count) {
+    std::string line(size_t(2 * rt.callDepth), ' ');
+    line += "> ";
+    line += symbolName(handler.name);
+    line += '(';
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) line += ", ";
+        formatValue(arguments[i], line, true);
+    }
+    line += ")\n";
+    logText(line);
+}
+
+void traceExit(const LingoRuntime& rt, const HandlerRecord& handler, const LingoValue& result) {
+    std::string line(size_t(2 * rt.callDepth + 2), ' ');
+    line += "< ";
+    line += symbolName(handler.name);
+    line += " = ";
+    formatValue(result, line, true);
+    line += '\n';
+    logText(line);
+}
+
+}  // namespace
+
+DecodedInstruction decodeInstruction(Bytes code, int32_t offset) {
+    if (offset < 0) return {};
+    // One bounds-checked view of the longest possible instruction, clipped to the code.
+    const Bytes bytes = ByteReader(code).bytesAt(size_t(offset), 5);
+    if (bytes.empty()) return {};
+    const uint8_t first = bytes[0];
+    if (first < 0x40) return {first, 0, 0, 1};
+    const int width = first < 0x80 ? 1 : (first < 0xC0 ? 2 : 4);
+    if (bytes.size() < size_t(1 + width)) return {};
+    DecodedInstruction instruction;
+    instruction.opcode = first < 0x80 ? first : uint8_t((first & 0x3F) | 0x40);
+    instruction.operandWidth = width;
+    instruction.size = 1 + width;
+    uint32_t operand = 0;
+    for (int i = 1; i <= width; ++i)
+        operand = (operand << 8) | bytes[size_t(i)];
+    instruction.operand = int32_t(operand);
+    return instruction;
+}
+
+LingoValue callHandler(ScriptRecord* script, const HandlerRecord* handler, const LingoValue* arguments,
+                       int count) {
+    if (!handler) return LingoValue();
+    LingoRuntime& rt = lingoRuntime();
+    if (rt.callDepth >= LingoRuntime::maxCallDepth) {
+        lingoLog("recursie te diep in %s", std::string(symbolName(handler->name)).c_str());
+        rt.abortRequested = true;
+        return LingoValue();
+    }
+    count = std::max(count, 0);
+
+    CallFrame frame;
+    frame.script = script;
+    frame.handler = handler;
+    frame.argCount = std::max(handler->argCount(), count);
+    frame.localCount = handler->localCount();
+    FrameSlots slots(frame.argCount + frame.localCount);
+    frame.args = slots.data();
+    frame.locals = slots.data() + frame.argCount;
+    for (int i = 0; i < count; ++i)
+        frame.args[i] = arguments[i];
+    frame.stackBase = rt.stackTop;
+
+    CallFrame* const previousFrame = rt.currentFrame;
+    const int32_t previousFloor = rt.stackFloor;
+    rt.currentFrame = &frame;
+    rt.stackFloor = frame.stackBase;
+    ++rt.callDepth;
+    if (rt.traceCalls) traceEntry(rt, *handler, arguments, count);
+
+    if (!handler->bytecode.empty() && !frame.returned && !rt.abortRequested) runInstructions(rt, frame);
+
+    while (rt.stackTop > frame.stackBase)
+        rt.stack[size_t(--rt.stackTop)] = LingoValue();
+    for (int32_t i = 0; i < frame.argCount + frame.localCount; ++i)
+        frame.args[i] = LingoValue();
+    --rt.callDepth;
+    rt.currentFrame = previousFrame;
+    rt.stackFloor = previousFloor;
+    if (rt.traceCalls) traceExit(rt, *handler, frame.returnValue);
+
+    rt.lastResult = frame.returnValue;
+    return std::move(frame.returnValue);
+}
+
+}  // namespace tovrank

@@ -1,0 +1,47 @@
+// Finding handlers (in a script, in a child object and its ancestors, along the order of a call by
+// name) and the child objects of parent scripts with their properties.
+#pragma once
+
+#include <cstdint>
+
+#include "lingo/Script.h"
+#include "lingo/Value.h"
+
+namespace tovrank {
+
+struct Movie;
+
+struct HandlerMatch {
+    const HandlerRecord* handler = nullptr;
+    ScriptRecord* script = nullptr;
+
+    explicit operator bool() const { return handler != nullptr; }
+};
+
+// At most this many objects are visited along an `ancestor` chain (the object and 31 ancestors).
+constexpr int maxAncestorChain = 32;
+
+// The first handler of that name in the script; nullptr for a null script.
+const HandlerRecord* findHandler(const ScriptRecord* script, int32_t name);
+// The handler in the object's script or, failing that, along its ancestors.
+HandlerMatch findInstanceHandler(InstanceBlock* instance, int32_t name);
+// The first movie script (type 3) of the movie's cast libraries, in order, that has the handler.
+HandlerMatch findMovieScriptHandler(const Movie* movie, int32_t name);
+
+// The property's value slot on the object or along its ancestors; nullptr when none has it.
+LingoValue* findInstanceProperty(InstanceBlock* instance, int32_t name);
+// The property's value (not retained for the caller), or nullptr when no object of the chain has it.
+const LingoValue* getInstanceProperty(InstanceBlock* instance, int32_t name);
+// Replaces the property where the chain has it (returns true) or adds it to this object (false).
+bool setInstanceProperty(InstanceBlock* instance, int32_t name, LingoValue value);
+
+// A new child object of the script: its declared properties plus `ancestor`, all void; then its
+// `birth` (or `new`) handler runs with the object as `me`. An instance returned by that handler is
+// the result instead.
+LingoValue newInstance(ScriptRecord* script, const LingoValue* arguments, int count);
+
+// Calls a handler by name: the object or script of the first argument, the movie scripts of the
+// current movie, the built-in functions, then an XObject held by a global of that name.
+LingoValue callByName(int32_t name, const LingoValue* arguments, int count);
+
+}  // namespace tovrank
