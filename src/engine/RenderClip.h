@@ -1,0 +1,84 @@
+// Clipping and nearest-neighbour mapping shared by the sprite drawers. A sprite's pixels are made for
+// the buffer rows and columns of its rectangle that lie in the area (scaled to buffer pixels); the
+// source pixel of each is found with integer arithmetic only.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/Renderer.h"
+
+namespace tovrank {
+
+// The buffer rows and columns a rectangle covers, relative to the area's top-left buffer pixel,
+// together with the rectangle's own origin and size in buffer pixels.
+struct PixelSpan {
+    int32_t rowBegin = 0, rowEnd = 0;
+    int32_t columnBegin = 0, columnEnd = 0;
+    int32_t left = 0, top = 0;  // the rectangle's corner, scaled
+    int32_t width = 0, height = 0;
+
+    int32_t columns() const { return columnEnd - columnBegin; }
+};
+
+// Clips `rect` (area coordinates) to the area; false when nothing is left.
+inline bool clipToArea(const DrawArea& area, const SpriteRect& rect, PixelSpan& span) {
+    if (rect.right <= rect.left || rect.bottom <= rect.top) return false;
+    // Rectangles of millions of pixels a side come only from wild Lingo values; they are not drawn.
+    constexpr int64_t maxSide = int64_t(1) << 24;
+    const int32_t s = area.scale;
+    if ((int64_t(rect.right) - rect.left) * s > maxSide || (int64_t(rect.bottom) - rect.top) * s > maxSide)
+        return false;
+    if (std::abs(int64_t(rect.left)) * s > maxSide || std::abs(int64_t(rect.top)) * s > maxSide) return false;
+    span.rowBegin = std::max(rect.top, area.clipTop) * s;
+    span.rowEnd = std::min(rect.bottom, area.clipBottom) * s;
+    span.columnBegin = std::max(rect.left, area.clipLeft) * s;
+    span.columnEnd = std::min(rect.right, area.clipRight) * s;
+    span.left = rect.left * s;
+    span.top = rect.top * s;
+    span.width = (rect.right - rect.left) * s;
+    span.height = (rect.bottom - rect.top) * s;
+    return span.rowBegin < span.rowEnd && span.columnBegin < span.columnEnd;
+}
+
+// The first buffer pixel of area row `row`.
+inline uint32_t* areaRow(const DrawArea& area, int32_t row) {
+    const int64_t y = int64_t(area.y0) * area.scale + row;
+    return area.buffer + y * area.stride + int64_t(area.x0) * area.scale;
+}
+
+// The source index (of `sourceSize`) shown at buffer position `position` of a destination that
+// starts at `destStart` and is `destSize` long.
+inline int32_t sourceIndex(int32_t sourceSize, int32_t destStart, int32_t destSize, int32_t position) {
+    return int32_t(int64_t(sourceSize) * (position - destStart) / destSize);
+}
+
+// Source columns for the span's columns, stepped without a division per pixel.
+inline void mapSourceColumns(std::vector<int32_t>& out, int32_t sourceWidth, const PixelSpan& span) {
+    out.resize(size_t(span.columns()));
+    const int64_t divisor = span.width;
+    const int64_t start = int64_t(sourceWidth) * (span.columnBegin - span.left);
+    int64_t quotient = start / divisor;
+    int64_t remainder = start % divisor;
+    const int64_t step = sourceWidth / divisor;
+    const int64_t stepRemainder = sourceWidth % divisor;
+    for (int32_t& column : out) {
+        column = int32_t(quotient);
+        quotient += step;
+        remainder += stepRemainder;
+        if (remainder >= divisor) {
+            ++quotient;
+            remainder -= divisor;
+        }
+    }
+}
+
+template <typename T>
+T* scratch(std::vector<T>& buffer, size_t count) {
+    if (buffer.size() < count) buffer.resize(count);
+    return buffer.data();
+}
+
+}  // namespace tovrank

@@ -1,0 +1,140 @@
+// The stage renderer: turns the sprite channels of the stage and of every open movie window into a
+// 32-bit ARGB picture of the 640 x 480 stage (or an integer multiple of it for texture packs). It
+// reads the channels as they are at the moment of composition and redraws the whole buffer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/EngineState.h"
+#include "engine/PaletteFade.h"
+#include "engine/TextImageCache.h"
+
+namespace tovrank {
+
+// A decoded picture of a digital video, 0xAARRGGBB, rows back to back.
+struct VideoFrameView {
+    const uint32_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// What the renderer asks of other parts of the engine. Every hook has a working default.
+struct RendererHooks {
+    // The channel of the field being edited in a context (0: none).
+    int32_t (*focusedFieldChannel)(const MovieContext& context);
+    // Digital video: the length of the member's video in ticks, or below 0 when it cannot be opened.
+    int32_t (*videoDurationTicks)(CastLib& castLib, CastMember& member);
+    // The picture of the member's video at a time in ticks, or nothing.
+    std::optional<VideoFrameView> (*videoFrameAtTicks)(CastLib& castLib, CastMember& member, int32_t ticks);
+    // Texture packs: true when the bitmap has a replacement picture (in its replacement fields).
+    bool (*lookupReplacement)(DecodedBitmap& bitmap, const ArgbPalette& palette, std::string_view movieName);
+    // Texture packs: the scale of the high-resolution stage (1 ... 4).
+    int32_t (*stageScale)();
+};
+
+// The part of the buffer being drawn into: a movie's area on the stage and the buffer's layout.
+struct DrawArea {
+    uint32_t* buffer = nullptr;   // the whole composed buffer
+    int32_t stride = stageWidth;  // pixels per buffer row
+    int32_t scale = 1;            // buffer pixels per stage pixel
+    int32_t x0 = 0, y0 = 0;       // the area's top-left corner on the stage
+    int32_t width = stageWidth, height = stageHeight;
+    // The part of the area (in area coordinates) that lies on the stage; drawing stays inside it.
+    int32_t clipLeft = 0, clipTop = 0, clipRight = stageWidth, clipBottom = stageHeight;
+};
+
+// One channel to draw, with its member and its rectangle in area coordinates.
+struct SpriteDraw {
+    const DrawArea& area;
+    MovieContext& context;
+    const SpriteChannel& sprite;
+    int32_t channel;
+    SpriteRect rect;
+    CastLib& castLib;
+    CastMember& member;
+    bool caret;  // the caret of the focused field is shown in this composition
+};
+
+// A bitmap in the colours of the current palette with the pixels its ink leaves out set to 0; kept
+// while the palette stays the same, so that a steady frame only copies and combines rows.
+struct ResolvedBitmapKey {
+    const DecodedBitmap* bitmap = nullptr;
+    int32_t skipRule = 0;   // which pixels the ink leaves out
+    int32_t backColor = 0;  // the colour left out by the background-transparent ink
+
+    bool operator==(const ResolvedBitmapKey&) const = default;
+};
+struct ResolvedBitmapKeyHash {
+    size_t operator()(const ResolvedBitmapKey& key) const {
+        return std::hash<const void*>()(key.bitmap) ^
+               (size_t(key.skipRule) << 8 | size_t(uint32_t(key.backColor)) << 16);
+    }
+};
+struct ResolvedBitmap {
+    std::vector<uint32_t> pixels;
+    uint64_t paletteGeneration = 0;
+    uint64_t lastUsed = 0;  // the composition that last drew it
+};
+
+// Hooks that answer "no focused field, no video, no replacement, scale 1".
+RendererHooks defaultRendererHooks();
+
+struct RendererState {
+    static constexpr size_t matteMaskCapacity = 4096;
+    // Film loops inside film loops are drawn to this depth (a loop that shows itself ends here).
+    static constexpr int32_t maxFilmLoopDepth = 8;
+
+    RendererHooks hooks = defaultRendererHooks();
+    TextImageCache textImages;
+    // 1 = opaque, 0 = the white area connected to the bitmap's border; per decoded bitmap.
+    std::unordered_map<const DecodedBitmap*, std::vector<uint8_t>> matteMasks;
+    int32_t filmLoopDepth = 0;
+
+    std::unordered_map<ResolvedBitmapKey, ResolvedBitmap, ResolvedBitmapKeyHash> resolvedBitmaps;
+    size_t resolvedPixelCount = 0;
+    // Resolved bitmaps are kept up to this many pixels (64 MB); the least recently drawn go first.
+    size_t resolvedPixelBudget = size_t(1) << 24;
+    // The palette the resolved bitmaps were made with changes its generation when it changes.
+    ArgbPalette generationPalette{};
+    uint64_t paletteGeneration = 1;
+    uint64_t compositions = 0;
+
+    // Scratch rows reused by every drawing, so that steady composition allocates nothing.
+    std::vector<int32_t> sourceColumns;
+    std::vector<int32_t> replacementColumns;
+    std::vector<uint32_t> sourceRow;
+    std::vector<uint8_t> oneOffMatte;
+    std::vector<int32_t> floodStack;
+};
+
+RendererState& renderer();
+// Empties the caches and puts the default hooks back.
+void resetRenderer();
+
+// Composes the stage at scale 1 into the stage buffer and returns it (640 x 480 pixels).
+uint32_t* composeStage();
+// Composes the high-resolution stage at the texture packs' scale; null when that scale is below 2.
+// composeStage runs first (it builds the palette tables).
+uint32_t* composeHiRes();
+// Composes the stage and the open windows into `buffer` of (640 s) x (480 s) pixels.
+void composeScaled(uint32_t* buffer, int32_t scale);
+// Draws channels 1 ... 48 of `context` into the area of width x height at (x0, y0) on the stage,
+// in the buffer being composed (the stage buffer outside a composition). The context is current
+// while it runs.
+void drawMovie(uint32_t* buffer, int32_t x0, int32_t y0, int32_t width, int32_t height,
+               MovieContext& context);
+
+void drawBitmapSprite(const SpriteDraw& draw);
+
+// The bitmap as ARGB pixels: 8-bit pixels through argbPalette, 1-bit pixels black (set) and white.
+std::vector<uint32_t> bitmapToArgb(const DecodedBitmap& bitmap);
+
+// A digital video sprite's time in ticks at `clock`, kept to 0 ... durationTicks.
+int32_t videoTimeTicks(const SpriteChannel& sprite, uint32_t clock, int32_t durationTicks);
+
+}  // namespace tovrank

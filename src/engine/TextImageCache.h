@@ -1,0 +1,42 @@
+// Rendered images of field and button members: the text with its box, background, border, margin,
+// text shadow and box shadow, kept per text record and rebuilt only when the text changed (its
+// `decoded` flag), its size changed or the caret appeared or went.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/PaletteFade.h"
+
+namespace tovrank {
+
+struct DecodedText;
+
+// Pixels are 0xAARRGGBB with three kinds of alpha: 0xFF drawn, 0x01 the box background (left out by
+// the inks that leave backgrounds out), 0 transparent (the corners beside the box shadow).
+struct TextImage {
+    std::vector<uint32_t> pixels;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool caretShown = false;
+};
+
+struct TextImageCache {
+    static constexpr size_t capacity = 512;
+    std::unordered_map<const DecodedText*, TextImage> entries;  // never removed
+};
+
+inline constexpr uint32_t backgroundAlpha = 0x01000000;
+
+// The colour a field's text is drawn in: RGB when bit 24 is set, else a palette index.
+uint32_t textDrawColor(const DecodedText& text, const ArgbPalette& palette);
+// The current image of a text for this composition; null when the cache is full and the text has
+// no entry yet. A box that grows with its text (box type 0) gets its measured height here.
+const TextImage* textImageFor(TextImageCache& cache, DecodedText& text, const ArgbPalette& palette,
+                              bool caret);
+// Renders the image of `text` into `image` (what textImageFor does on a change).
+void buildTextImage(const DecodedText& text, const ArgbPalette& palette, bool caret, TextImage& image);
+
+}  // namespace tovrank
