@@ -20,7 +20,13 @@ WIN_CMAKE  := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)
 run: deps
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target tovrank run-folder
-	$(BUILD)/tovrank $(BUILD)/run-folder
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+		$(BUILD)/tovrank $(BUILD)/run-folder/game; \
+	else \
+		mkdir -p $(BUILD)/run-shots; \
+		$(BUILD)/tovrank --shot 120 $(BUILD)/run-shots/stage.bmp --every 30 --click 320 240 5 $(BUILD)/run-folder/game; \
+		echo "No display: played headless; screenshots in $(abspath $(BUILD))/run-shots/"; \
+	fi
 
 test: deps
 	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTOVRANK_SANITIZE=ON

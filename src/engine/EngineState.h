@@ -169,6 +169,15 @@ inline bool isStageContext(const MovieContext& context) {
     return &context == &stage().stageContext;
 }
 
+// Coordinates from scripts and from the command line can be any 32-bit value; sums and differences
+// of them wrap around instead of overflowing.
+inline int32_t wrappingAdd(int32_t a, int32_t b) {
+    return int32_t(uint32_t(a) + uint32_t(b));
+}
+inline int32_t wrappingSub(int32_t a, int32_t b) {
+    return int32_t(uint32_t(a) - uint32_t(b));
+}
+
 // tell: saves the current context (at most 8 deep; deeper pushes are not saved) and makes the
 // context of a window value current, or the stage's for any other value.
 void pushContext(const LingoValue& target);

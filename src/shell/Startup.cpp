@@ -7,12 +7,21 @@
 #include "base/Files.h"
 #include "base/Log.h"
 #include "base/Session.h"
-#include "moviefiles/ChunkFile.h"
+#include "base/Text.h"
+#include "engine/EngineStartup.h"
+#include "engine/EngineState.h"
+#include "engine/Navigation.h"
+#include "lingo/Runtime.h"
 #include "platform/Platform.h"
-#include "shell/ChunkReport.h"
+#include "platform/Window.h"
 #include "shell/LaunchOptions.h"
+#include "shell/MainLoop.h"
 #include "shell/Messages.h"
+#include "shell/Presentation.h"
+#include "shell/StartupServices.h"
 #include "shell/SystemPaths.h"
+#include "shell/TransitionTest.h"
+#include "shell/WindowShell.h"
 
 #ifndef TOVRANK_VERSION
 #define TOVRANK_VERSION "0.0.0"
@@ -31,11 +40,7 @@ constexpr const char* gameNotFoundMessage =
 // The test tools that end the program as soon as the command line names them.
 int runTool(const ToolRequest& tool) {
     static const std::map<std::string, std::function<int(const std::vector<std::string>&)>> tools = {
-        {"--transtest",
-         [](const std::vector<std::string>&) {
-             logPrintf("[args] --transtest: overgangen zijn in deze versie nog niet gebouwd\n");
-             return 0;
-         }},
+        {"--transtest", [](const std::vector<std::string>& arguments) { return runTransitionTest(arguments[0]); }},
         {"--avi",
          [](const std::vector<std::string>& arguments) {
              if (!dataFileExists(arguments[0])) return 1;
@@ -47,11 +52,34 @@ int runTool(const ToolRequest& tool) {
     return found == tools.end() ? 0 : found->second(tool.arguments);
 }
 
-// Locates the game data. For now the folder named on the command line is the data folder.
-bool locateGameData(const LaunchOptions& options) {
-    if (!isFolder(options.sourceFolder)) return false;
-    session().dataFolder = options.sourceFolder;
-    return true;
+// The game data from the command line or the search, else from the user until they give up.
+std::optional<LocatedGameData> findGameData(const LaunchOptions& options) {
+    StartupServices& services = startupServices();
+    const std::string& saveFolder = session().saveFolder;
+    if (auto located = services.locateGameData(options, saveFolder)) return located;
+    return services.askForGameData(saveFolder);
+}
+
+std::string cdImagePathFor(const LocatedGameData& located, const LaunchOptions& options) {
+    std::string path = located.imagePath;
+    if (path.empty()) path = options.imagePath;
+    if (path.empty()) path = formatText("%s\\..\\TOVRANK_1.BIN", located.dataFolder.c_str());
+    return fullPath(path);
+}
+
+enum class WindowOutcome { created, failed, none };
+
+WindowOutcome createWindowUnlessHeadless(const LaunchOptions& options, const StartupNames& names) {
+    StartupServices& services = startupServices();
+    if (session().headlessMode) return WindowOutcome::none;
+    if (!services.windowBackend) {
+        logPrintf("[start] geen venster in deze versie: de film speelt zonder venster\n");
+        runState().windowless = true;
+        return WindowOutcome::none;
+    }
+    return services.createMainWindow(options.scale, options.fullscreen, names.windowTitle)
+               ? WindowOutcome::created
+               : WindowOutcome::failed;
 }
 
 }  // namespace
@@ -70,21 +98,51 @@ int runTovrank(const std::vector<std::string>& arguments) {
     }
     if (options.tool) return runTool(*options.tool);
     session().headlessMode = options.headless();
+    if (platform::windowBackendBuilt()) installWindowServices(startupServices());
+    resetRunState();
+    runState().introPreference = options.introPreference;
 
     session().saveFolder = makeSaveFolder();
 
-    if (!locateGameData(options)) {
+    const std::optional<LocatedGameData> located = findGameData(options);
+    if (!located) {
         showMessage(gameNotFoundMessage, true);
         return 1;
     }
+    session().dataFolder = located->dataFolder;
 
-    std::string startMovie = joinPath(session().dataFolder, options.movieName + ".dxr");
-    auto file = openChunkFile(startMovie);
-    if (!file) {
-        logPrintf("[disc] start.dxr niet gevonden in %s\n", session().dataFolder.c_str());
+    initEngine(session().dataFolder);
+    installPresentation();
+    traceCalls() = options.trace;
+
+    StartupServices& services = startupServices();
+    makeSaveFolder();
+    services.writeGameIniFiles(session().saveFolder);
+
+    StartupNames names;
+    services.chooseLanguage(options, names);
+    movieFinder().startMovieName = names.startMovieName;
+    movieFinder().mainMovieAlias = names.mainMovieAlias;
+
+    services.setUpTexturePacks(options.dumpTextures, options.hdScale);
+    std::string firstMovie = options.movieName;
+    services.ensureFirstMovie(names, firstMovie);
+    services.setCdImagePath(cdImagePathFor(*located, options));
+    services.openAudioOutput(session().headlessMode);
+
+    if (createWindowUnlessHeadless(options, names) == WindowOutcome::failed) {
+        logPrintf("geen venster\n");
         return 1;
     }
-    logChunkReport(*file);
+    if (options.songsMode) {
+        if (services.runSongsMenu(options) == 0 || session().headlessMode) return 0;
+    }
+
+    startPlayback(firstMovie);
+    presentFrame();
+    runState().dueTime = engineClock();
+    const int32_t iterations = runMainLoop(options);
+    finishRun(options, iterations);
     return 0;
 }
 

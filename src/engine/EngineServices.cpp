@@ -1,0 +1,14 @@
+#include "engine/EngineServices.h"
+
+namespace tovrank {
+
+EngineServices& engineServices() {
+    static EngineServices services;
+    return services;
+}
+
+void resetEngineServices() {
+    engineServices() = EngineServices{};
+}
+
+}  // namespace tovrank

@@ -1,0 +1,265 @@
+#include "engine/Navigation.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "base/Files.h"
+#include "base/Session.h"
+#include "base/Text.h"
+#include "engine/EngineServices.h"
+#include "engine/FrameLoop.h"
+#include "engine/PaletteFade.h"
+#include "lingo/Diagnostics.h"
+#include "moviefiles/Movie.h"
+
+namespace tovrank {
+
+namespace {
+
+constexpr std::array<const char*, 5> movieExtensions = {".dxr", ".DXR", ".Dxr", ".dir", ".DIR"};
+constexpr size_t maxPendingMovie = 259;
+constexpr size_t maxLabelName = 63;
+constexpr size_t maxWindowName = 63;
+constexpr int32_t defaultTempo = 15;
+
+std::unique_ptr<Movie> openInFolder(const std::string& folder, const std::string& fileBase) {
+    if (folder.empty()) return nullptr;
+    for (const char* extension : movieExtensions) {
+        const std::string path = formatText("%s/%s%s", folder.c_str(), fileBase.c_str(), extension);
+        if (dataFileExists(path)) return loadMovie(path);
+    }
+    return nullptr;
+}
+
+// The file name under which the save folder keeps a movie that start-up extracted.
+std::string extractedFileBase(const std::string& baseName) {
+    const MovieFinder& finder = movieFinder();
+    if (equalsIgnoreCase(baseName, "start") && !finder.startMovieName.empty()) return finder.startMovieName;
+    if (equalsIgnoreCase(baseName, "tralum") && !finder.mainMovieAlias.empty()) return finder.mainMovieAlias;
+    return baseName;
+}
+
+std::unique_ptr<Movie> findMovieFile(const std::string& baseName) {
+    if (auto movie = openInFolder(stage().gameFolder, baseName)) return movie;
+    const std::string fileBase = extractedFileBase(baseName);
+    auto movie = openInFolder(session().saveFolder, fileBase);
+    // The scripts know the movie by the name they asked for.
+    if (movie && fileBase != baseName) movie->name = baseName;
+    return movie;
+}
+
+// The text of a go argument naming a label or a movie: a string's bytes or a symbol's name.
+std::optional<std::string> nameArgument(const LingoValue& value) {
+    if (value.kind() == ValueKind::String) return std::string(value.stringBytes());
+    if (value.kind() == ValueKind::Symbol) return std::string(symbolName(value.rawInteger()));
+    return std::nullopt;
+}
+
+void requestMovieChange(MovieContext& context, const LingoValue& frame, const LingoValue& movie) {
+    context.pendingMovie = boundedCopy(plainText(movie), maxPendingMovie);
+    context.pendingLabel.clear();
+    context.pendingFrame = 1;
+    if (auto label = nameArgument(frame))
+        context.pendingLabel = boundedCopy(*label, maxLabelName);
+    else
+        context.pendingFrame = toInteger(frame);
+}
+
+void requestFrame(MovieContext& context, const LingoValue& target) {
+    int32_t frame = 0;
+    if (auto label = nameArgument(target)) {
+        frame = labelFrame(*context.movie, *label);
+        if (frame == 0) {
+            lingoLog("label niet gevonden");
+            return;
+        }
+    } else {
+        frame = toInteger(target);
+        if (frame < 0) {
+            lingoLog("label niet gevonden");
+            return;
+        }
+    }
+    context.goTarget = frame;
+    context.goPending = true;
+}
+
+void applyDefaultPalette(Movie& movie) {
+    StageState& state = stage();
+    const int32_t id = defaultPaletteLookupId(movie.defaultPalette);
+    const PaletteTable* palette = &builtInPalette(id);
+    if (id >= 1) {
+        palette = nullptr;
+        CastLib* castLib = nullptr;
+        CastMember* member = findMember(movie, movie.defaultPaletteCastLib, id, &castLib);
+        if (member && castLib && loadMemberPalette(*castLib, *member) && member->palette)
+            palette = member->palette.get();
+    }
+    setPaletteAtOnce(palette ? *palette : state.currentPalette);
+    state.stageContext.dirty = true;
+}
+
+// Stage-only state that follows the stage's movie: palettes, score sounds, stage colour.
+void resetStageForMovie(Movie& movie) {
+    StageState& state = stage();
+    state.puppetPaletteCastLib = 0;
+    state.framePaletteId = 0;
+    applyDefaultPalette(movie);
+    state.scoreSounds = {};
+    state.stageColor = movie.stageColor;
+}
+
+}  // namespace
+
+MovieFinder& movieFinder() {
+    static MovieFinder finder;
+    return finder;
+}
+
+void resetMovieFinder() {
+    movieFinder() = MovieFinder{};
+}
+
+std::string movieBaseName(std::string_view name) {
+    const size_t separator = name.find_last_of("/:\\");
+    if (separator != std::string_view::npos) name.remove_prefix(separator + 1);
+    std::string base = boundedCopy(name, MovieFinder::maxBaseName);
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos) base.resize(dot);
+    return base;
+}
+
+Movie* loadMovieByName(std::string_view name) {
+    MovieFinder& finder = movieFinder();
+    const std::string baseName = movieBaseName(name);
+    for (const MovieFinder::Entry& entry : finder.cache) {
+        if (equalsIgnoreCase(entry.name, baseName)) return entry.movie.get();
+    }
+    std::unique_ptr<Movie> movie = findMovieFile(baseName);
+    if (!movie) {
+        lingoLog("film niet gevonden: %s", std::string(name).c_str());
+        return nullptr;
+    }
+    Movie* found = movie.get();
+    if (finder.cache.size() < MovieFinder::cacheCapacity)
+        finder.cache.push_back({baseName, std::move(movie)});
+    else
+        finder.uncached.push_back(std::move(movie));
+    return found;
+}
+
+void startPlayback(std::string_view name) {
+    Movie* movie = loadMovieByName(name);
+    if (!movie) {
+        stage().quitState = 1;
+        return;
+    }
+    stage().currentContext = &stage().stageContext;
+    switchMovie(*movie, 1);
+}
+
+void switchMovie(Movie& movie, int32_t frame) {
+    MovieContext& context = currentContext();
+    if (context.movie) sendMovieEvent(events::stopMovie());
+    context.movie = &movie;
+    context.frame = frame >= 1 && frame <= movie.score.frameCount() ? frame : 1;
+    context.goPending = false;
+    context.pendingMovie.clear();
+    context.pendingLabel.clear();
+    context.tempo = movie.tempo > 0 ? movie.tempo : defaultTempo;
+    if (isStageContext(context)) resetStageForMovie(movie);
+    loadChannelsAtMovieStart(context);
+    sendMovieEvent(events::startMovie());
+    enterCurrentFrame(true);
+}
+
+void requestGo(const LingoValue* arguments, int count) {
+    MovieContext& context = currentContext();
+    if (count >= 2 && !arguments[1].isVoid()) {
+        requestMovieChange(context, arguments[0], arguments[1]);
+        return;
+    }
+    if (!context.movie) return;
+    requestFrame(context, count >= 1 ? arguments[0] : voidValue());
+}
+
+MovieWindow& findOrCreateWindow(std::string_view name) {
+    StageState& state = stage();
+    for (const std::unique_ptr<MovieWindow>& window : state.windows) {
+        if (equalsIgnoreCase(window->name, name)) return *window;
+    }
+    auto window = std::make_unique<MovieWindow>();
+    window->name = boundedCopy(name, maxWindowName);
+    state.windows.insert(state.windows.begin(), std::move(window));
+    return *state.windows.front();
+}
+
+MovieWindow* windowOfContext(const MovieContext& context) {
+    StageState& state = stage();
+    for (auto* list : {&state.windows, &state.forgottenWindows}) {
+        for (const std::unique_ptr<MovieWindow>& window : *list) {
+            if (window->context.get() == &context) return window.get();
+        }
+    }
+    return nullptr;
+}
+
+void openWindow(MovieWindow& window) {
+    if (window.open) return;
+    if (!window.context) window.context = std::make_unique<MovieContext>();
+    Movie* movie = loadMovieByName(window.fileName.empty() ? window.name : window.fileName);
+    if (!movie) return;
+    if (window.left >= window.right) {
+        window.left = (stageWidth - movie->stageWidth) / 2;
+        window.top = (stageHeight - movie->stageHeight) / 2;
+        window.right = window.left + movie->stageWidth;
+        window.bottom = window.top + movie->stageHeight;
+    }
+    window.open = true;
+    {
+        ScopedCurrentContext inWindow(*window.context);
+        switchMovie(*movie, 1);
+    }
+    stage().stageContext.dirty = true;
+}
+
+void closeWindow(MovieWindow& window) {
+    if (window.open && window.context && window.context->movie) {
+        ScopedCurrentContext inWindow(*window.context);
+        sendMovieEvent(events::stopMovie());
+    }
+    window.open = false;
+    stage().stageContext.dirty = true;
+}
+
+void forgetWindow(MovieWindow& window) {
+    closeWindow(window);
+    StageState& state = stage();
+    auto listed =
+        std::find_if(state.windows.begin(), state.windows.end(),
+                     [&](const std::unique_ptr<MovieWindow>& entry) { return entry.get() == &window; });
+    if (listed == state.windows.end()) return;
+    state.forgottenWindows.push_back(std::move(*listed));
+    state.windows.erase(listed);
+}
+
+VideoFile* videoOfMember(CastMember& member) {
+    if (member.type != MemberType::digitalVideo) return nullptr;
+    if (member.videoCache) return member.videoCache.get();
+    if (member.videoFailed) return nullptr;
+    const std::string fileName = member.fileName.value_or("");
+    const std::string& folder = stage().gameFolder;
+    for (const char* separator : {"\\Video\\", "\\"}) {
+        const std::string path = formatText("%s%s%s", folder.c_str(), separator, fileName.c_str());
+        if (auto video = engineServices().video.openVideoFile(path)) {
+            member.videoCache = std::move(video);
+            return member.videoCache.get();
+        }
+    }
+    lingoLog("video niet gevonden: %s", fileName.c_str());
+    member.videoFailed = true;
+    return nullptr;
+}
+
+}  // namespace tovrank

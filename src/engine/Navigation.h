@@ -1,0 +1,65 @@
+// Finding movies by name, keeping every loaded movie for the rest of the run, starting a movie in a
+// context (the stage or a window), the requests of Lingo's `go`, and movies in windows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/EngineState.h"
+#include "lingo/Value.h"
+
+namespace tovrank {
+
+struct VideoFile;
+
+struct MovieFinder {
+    static constexpr size_t cacheCapacity = 64;
+    static constexpr size_t maxBaseName = 63;
+
+    struct Entry {
+        std::string name;  // base name, compared without regard to case
+        std::unique_ptr<Movie> movie;
+    };
+    std::vector<Entry> cache;
+    // Movies opened once the cache is full. They are opened again on every request; the earlier
+    // copies stay alive because contexts may still show them.
+    std::vector<std::unique_ptr<Movie>> uncached;
+
+    // In the save folder, "start" is read as startMovieName and "tralum" as mainMovieAlias when set.
+    std::string startMovieName;
+    std::string mainMovieAlias;
+};
+
+MovieFinder& movieFinder();
+// Forgets every movie (tests; contexts must not show them any more).
+void resetMovieFinder();
+
+// The name after its last '/', ':' or '\', cut to 63 characters, without its extension.
+std::string movieBaseName(std::string_view name);
+// The cached movie of that name, or the movie opened from the game folder or the save folder;
+// nothing (after "film niet gevonden") when there is none.
+Movie* loadMovieByName(std::string_view name);
+
+// Starts the first movie on the stage; a missing movie sets quitState 1.
+void startPlayback(std::string_view name);
+// Replaces the current context's movie and enters `frame` (1 when outside the score).
+void switchMovie(Movie& movie, int32_t frame);
+
+// Lingo's `go`: records a request in the current context; the next frame advance carries it out.
+void requestGo(const LingoValue* arguments, int count);
+
+// The window of that name (letter case ignored), made and put at the head of the list when absent.
+MovieWindow& findOrCreateWindow(std::string_view name);
+// The window whose context this is, or nothing for the stage.
+MovieWindow* windowOfContext(const MovieContext& context);
+void openWindow(MovieWindow& window);
+void closeWindow(MovieWindow& window);
+void forgetWindow(MovieWindow& window);
+
+// The opened video file of a digital video member, or nothing (a failed file is not tried again).
+VideoFile* videoOfMember(CastMember& member);
+
+}  // namespace tovrank

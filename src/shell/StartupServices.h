@@ -1,0 +1,65 @@
+// The steps of start-up and of the main loop that belong to subsystems built separately: finding
+// the game data and its INI files, editions and language, texture packs, movies inside the game's
+// programs, CD audio, audio output, the window and the songs menu. Each is one operation in this
+// table; the defaults are the minimal forms that let the game play without those subsystems:
+//   - the game data is the folder named on the command line (when it is a folder); nobody is asked;
+//   - no INI files are written, every folder is the Dutch edition and no saved game exists;
+//   - no texture packs, no extraction from programs, no audio output, no songs menu (the game goes on);
+//   - no window backend: a run without --shot plays without a window (see Startup.cpp).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "shell/LaunchOptions.h"
+
+namespace tovrank {
+
+struct LocatedGameData {
+    std::string dataFolder;
+    std::string imagePath;  // the CD image that was unpacked or used, if any
+};
+
+// Names that start-up settles for the rest of the run.
+struct StartupNames {
+    std::string windowTitle = "Tovrank & Plimbo in Zwindorp";
+    std::string startMovieName = "start";
+    std::string mainMovieAlias;  // empty unless the main movie comes out of the projector program
+};
+
+struct StartupServices {
+    // ---- game data, INI files, editions ----
+    std::function<std::optional<LocatedGameData>(const LaunchOptions& options, const std::string& saveFolder)>
+        locateGameData;
+    // The not-found dialog: asked again until it gives game data or nothing (the user cancelled).
+    std::function<std::optional<LocatedGameData>(const std::string& saveFolder)> askForGameData;
+    std::function<void(const std::string& saveFolder)> writeGameIniFiles;
+    // Settles the edition's language, window title and start movie name.
+    std::function<void(const LaunchOptions& options, StartupNames& names)> chooseLanguage;
+    // Makes sure the first movie exists; may change the name of the movie to play.
+    std::function<void(const StartupNames& names, std::string& firstMovie)> ensureFirstMovie;
+    std::function<bool()> hasSavedGame;
+
+    // ---- texture packs, CD audio, audio output ----
+    std::function<void(bool dumpTextures, int32_t hdScale)> setUpTexturePacks;
+    std::function<void(const std::string& cdImagePath)> setCdImagePath;
+    std::function<void(bool headless)> openAudioOutput;
+
+    // ---- the window ----
+    bool windowBackend = false;
+    std::function<bool(int32_t scale, bool fullscreen, const std::string& title)> createMainWindow;
+    std::function<void()> pumpMessages;
+    std::function<void(const uint32_t* pixels, int32_t width, int32_t height)> blitStage;
+
+    // ---- songs menu: 0 ends the program, anything else goes on to the game ----
+    std::function<int(const LaunchOptions& options)> runSongsMenu;
+};
+
+// The services with their minimal forms.
+StartupServices defaultStartupServices();
+StartupServices& startupServices();
+void resetStartupServices();
+
+}  // namespace tovrank

@@ -1,0 +1,220 @@
+#include "shell/WindowShell.h"
+
+#include "base/Files.h"
+#include "base/Session.h"
+#include "engine/EngineState.h"
+#include "engine/Input.h"
+#include "lingo/Runtime.h"
+#include "shell/InputQueue.h"
+#include "shell/StartupServices.h"
+#include "shell/WindowIcon.h"
+
+namespace tovrank {
+
+using platform::KeyId;
+using platform::WindowEvent;
+using platform::WindowEventKind;
+
+WindowShellState& windowShellState() {
+    static WindowShellState state;
+    return state;
+}
+
+void resetWindowShellState() {
+    windowShellState() = WindowShellState{};
+}
+
+namespace {
+
+platform::ClientRect clientRectOf(const StageRect& rect) {
+    return platform::ClientRect{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// The game's own icon, "Tralum.ico" in the data folder, when it is there and readable.
+platform::WindowIcon gameIcon() {
+    const std::optional<std::string> path = resolveHostPath(joinPath(session().dataFolder, "Tralum.ico"));
+    if (!path) return {};
+    const std::optional<std::vector<uint8_t>> bytes = readWholeFile(*path);
+    if (!bytes) return {};
+    return decodeIconFile(*bytes).value_or(platform::WindowIcon{});
+}
+
+void fitStageToClient() {
+    int32_t width = 0, height = 0;
+    platform::clientSize(width, height);
+    if (width > 0 && height > 0) windowShellState().stageRect = stageRectOf(fitStageRect(width, height));
+}
+
+void handleMouse(const WindowEvent& event) {
+    const StagePoint point = clientToStage(windowShellState().stageRect, event.x, event.y);
+    StageState& state = stage();
+    if (event.kind == WindowEventKind::mouseMove) {
+        // The engine's pointer move: sets the position and carries a dragged sprite along.
+        handleMouseButton(point.x, point.y, false, false, false);
+        return;
+    }
+    const bool down = event.kind == WindowEventKind::mouseDown;
+    if (event.button == platform::MouseButton::left) {
+        platform::captureMouse(down);
+        state.mouseH = point.x;
+        state.mouseV = point.y;
+        state.mouseDown = down;
+        postInputEvent(down ? InputEvent::mouseDown : InputEvent::mouseUp, point.x, point.y, 0, 0);
+    } else if (event.button == platform::MouseButton::right) {
+        postInputEvent(down ? InputEvent::mouseDown : InputEvent::mouseUp, point.x, point.y, 1, 0);
+    }
+}
+
+void handleKeyboard(const WindowEvent& event) {
+    if (isModifierKey(event.key)) return;
+    // Keys pressed with Alt belong to the system; Alt+Enter switches full screen.
+    if (event.altHeld) {
+        if (event.kind == WindowEventKind::keyDown && event.key == KeyId::enter) toggleFullscreen();
+        return;
+    }
+    WindowShellState& state = windowShellState();
+    if (event.kind == WindowEventKind::keyDown) {
+        state.lastCharacter = event.character;
+        postInputEvent(InputEvent::keyDown, 0, 0, lingoKeyCode(event.key), event.character);
+    } else {
+        postInputEvent(InputEvent::keyUp, 0, 0, lingoKeyCode(event.key), state.lastCharacter);
+    }
+}
+
+// The cursor value for the pointer: the sprite's under it, else the one the cursor command set.
+struct CursorSource {
+    LingoValue value;
+    Movie* movie = nullptr;
+};
+
+CursorSource cursorForPointer() {
+    const StageState& state = stage();
+    PointerCursor under = cursorUnderPointer(state.mouseH, state.mouseV);
+    if (!under.cursor.isVoid()) return CursorSource{under.cursor, under.movie};
+    const LingoValue* global = findGlobal(intern("_cursor"));
+    return CursorSource{global ? *global : LingoValue(), state.stageContext.movie};
+}
+
+// The custom cursor a request names, made once per (members, scale, movie); 0 when it cannot be made.
+platform::CursorHandle customCursorFor(const CursorRequest& request, Movie* movie) {
+    WindowShellState& state = windowShellState();
+    if (!movie) return 0;
+    const int32_t scale = cursorScaleFor(state.stageRect.right - state.stageRect.left);
+    const uint32_t key = cursorCacheKey(request);
+    if (platform::CursorHandle cached = findCachedCursor(state.cursors, key, scale, movie)) return cached;
+    const std::optional<CursorImage> image = buildMemberCursor(*movie, request, scale);
+    if (!image) return 0;
+    const platform::CursorHandle handle = platform::createCustomCursor(
+        image->pixels.data(), image->width, image->height, image->hotX, image->hotY);
+    if (!handle) return 0;
+    for (platform::CursorHandle released :
+         addCachedCursor(state.cursors, CachedCursor{key, scale, movie, handle})) {
+        if (released == state.shownCustom) state.shownCustom = 0;
+        platform::destroyCustomCursor(released);
+    }
+    return handle;
+}
+
+void showCursorForPointer() {
+    WindowShellState& state = windowShellState();
+    const CursorSource source = cursorForPointer();
+    CursorRequest request = cursorRequestOf(source.value);
+    platform::CursorHandle custom = 0;
+    if (request.kind == CursorKind::custom) {
+        custom = customCursorFor(request, source.movie);
+        if (!custom) request.kind = CursorKind::arrow;
+    }
+    if (request.kind == state.shownKind && custom == state.shownCustom) return;
+    state.shownKind = request.kind;
+    state.shownCustom = custom;
+    switch (request.kind) {
+        case CursorKind::custom:
+            platform::showCustomCursor(custom);
+            break;
+        case CursorKind::wait:
+            platform::showSystemCursor(platform::SystemCursor::wait);
+            break;
+        case CursorKind::hidden:
+            platform::showSystemCursor(platform::SystemCursor::hidden);
+            break;
+        case CursorKind::arrow:
+            platform::showSystemCursor(platform::SystemCursor::arrow);
+            break;
+    }
+}
+
+}  // namespace
+
+void handleWindowEvent(const WindowEvent& event) {
+    switch (event.kind) {
+        case WindowEventKind::mouseMove:
+        case WindowEventKind::mouseDown:
+        case WindowEventKind::mouseUp:
+            handleMouse(event);
+            break;
+        case WindowEventKind::keyDown:
+        case WindowEventKind::keyUp:
+            handleKeyboard(event);
+            break;
+        // The window stays; the main loop ends at its next pass.
+        case WindowEventKind::closeRequested:
+            stage().quitState = 2;
+            break;
+        case WindowEventKind::resized:
+            fitStageToClient();
+            platform::repaintStageImage(clientRectOf(windowShellState().stageRect));
+            break;
+        case WindowEventKind::exposed:
+            platform::repaintStageImage(clientRectOf(windowShellState().stageRect));
+            break;
+    }
+}
+
+bool createMainWindow(int32_t scale, bool fullscreen, const std::string& title) {
+    platform::enableHighDpiAwareness();
+    platform::DisplayArea display;
+    if (!platform::queryDisplayArea(display)) display = platform::DisplayArea{};
+    const int32_t windowScale = initialWindowScale(scale, display);
+    platform::WindowSettings settings;
+    settings.title = title;
+    settings.clientWidth = windowScale * 640;
+    settings.clientHeight = windowScale * 480;
+    settings.minimumClientWidth = minimumClientWidth;
+    settings.minimumClientHeight = minimumClientHeight;
+    settings.fullscreen = fullscreen;
+    if (!session().dataFolder.empty()) settings.icon = gameIcon();
+    if (!platform::createWindow(settings)) return false;
+    fitStageToClient();
+    WindowShellState& state = windowShellState();
+    state.shownKind = CursorKind::arrow;
+    platform::showSystemCursor(platform::SystemCursor::arrow);
+    return true;
+}
+
+void pumpMessages() {
+    if (!platform::windowExists()) return;
+    WindowEvent event;
+    while (platform::pollWindowEvent(event))
+        handleWindowEvent(event);
+    showCursorForPointer();
+}
+
+void blitStage(const uint32_t* pixels, int32_t width, int32_t height) {
+    if (session().headlessMode || !platform::windowExists()) return;
+    platform::showStageImage(pixels, width, height, clientRectOf(windowShellState().stageRect));
+}
+
+void toggleFullscreen() {
+    platform::setFullscreen(!platform::isFullscreen());
+    fitStageToClient();
+    platform::repaintStageImage(clientRectOf(windowShellState().stageRect));
+}
+
+void installWindowServices(StartupServices& services) {
+    services.windowBackend = true;
+    services.createMainWindow = createMainWindow;
+    services.pumpMessages = pumpMessages;
+    services.blitStage = blitStage;
+}
+
+}  // namespace tovrank

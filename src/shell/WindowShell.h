@@ -1,0 +1,44 @@
+// The shell's side of the player window: creating it at the start, turning its events into input
+// events in stage coordinates, showing composed frames in the fitted stage rectangle, and choosing
+// the cursor that the movie asks for.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Window.h"
+#include "shell/CursorImage.h"
+#include "shell/WindowLayout.h"
+
+namespace tovrank {
+
+struct StartupServices;
+
+struct WindowShellState {
+    StageRect stageRect;        // where the stage is shown in the client
+    int32_t lastCharacter = 0;  // character of the last key down, repeated with its key up
+    CursorCache cursors;
+    // The cursor shown now, so that it is only set again when it changes.
+    CursorKind shownKind = CursorKind::arrow;
+    platform::CursorHandle shownCustom = 0;
+};
+
+WindowShellState& windowShellState();
+void resetWindowShellState();
+
+// Opens the window at scale n (0: the largest that fits), windowed or full screen; false when the
+// system offers no window.
+bool createMainWindow(int32_t scale, bool fullscreen, const std::string& title);
+// Handles every pending window event, then shows the cursor for the pointer's place.
+void pumpMessages();
+// Shows a composed top-down 32-bit frame in the stage rectangle.
+void blitStage(const uint32_t* pixels, int32_t width, int32_t height);
+void toggleFullscreen();
+
+// One window event: input events for the main loop, the pointer state, closing, full screen.
+void handleWindowEvent(const platform::WindowEvent& event);
+
+// Puts the window's operations into the start-up services.
+void installWindowServices(StartupServices& services);
+
+}  // namespace tovrank

@@ -1,0 +1,248 @@
+#include "engine/Navigation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/Files.h"
+
+#include "engine/PlaybackFixture.h"
+#include "lingo/Literal.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+namespace tovrank::playbacktest {
+namespace {
+
+using Notes = std::vector<std::string>;
+
+class NavigationTest : public PlaybackTest {};
+
+std::string fileBytes(const std::string& path) {
+    auto bytes = readWholeFile(path);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+TEST(MovieBaseName, DropsFolderAndExtension) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"start", "start"},
+        {"START.DXR", "START"},
+        {"C:\\GAME\\Intro.dir", "Intro"},
+        {"disk:folder/name.v2.dxr", "name.v2"},
+        {std::string(70, 'a') + ".dxr", std::string(63, 'a')},
+        {std::string(60, 'b') + ".dxr", std::string(60, 'b')},
+    };
+    for (const auto& [name, base] : cases)
+        EXPECT_EQ(movieBaseName(name), base) << name;
+}
+
+TEST_F(NavigationTest, EveryFormOfANameFindsTheSameCachedMovie) {
+    startEngine();
+    Movie* plain = loadMovieByName("clicks");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(loadMovieByName("CLICKS.DXR"), plain);
+    EXPECT_EQ(loadMovieByName("C:\\TOVRANK\\Clicks.dir"), plain);
+    EXPECT_EQ(movieFinder().cache.size(), 1u);
+}
+
+TEST_F(NavigationTest, TheDxrFileWinsOverTheDirFile) {
+    TempFolder folder;
+    folder.write("m.dxr", fileBytes(playbackFixture("events.dir")));
+    folder.write("m.DIR", fileBytes(playbackFixture("clicks.dir")));
+    session().headlessMode = true;
+    initEngine(folder.path());
+    Movie* movie = loadMovieByName("m");
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->score.frameCount(), 6);
+}
+
+TEST_F(NavigationTest, TheSecondPassReadsExtractedMoviesUnderTheirAliases) {
+    TempFolder game, save;
+    save.write("start_nordic.dxr", fileBytes(playbackFixture("events.dir")));
+    save.write("tralum_d4.dxr", fileBytes(playbackFixture("clicks.dir")));
+    save.write("intro.dxr", fileBytes(playbackFixture("typing.dir")));
+    session().headlessMode = true;
+    initEngine(game.path());
+    session().saveFolder = save.path();
+    EXPECT_EQ(loadMovieByName("start"), nullptr);  // no alias yet
+
+    movieFinder().startMovieName = "start_nordic";
+    movieFinder().mainMovieAlias = "tralum_d4";
+    Movie* start = loadMovieByName("Start");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->name, "Start");
+    Movie* tralum = loadMovieByName("tralum");
+    ASSERT_NE(tralum, nullptr);
+    EXPECT_EQ(tralum->name, "tralum");
+    Movie* intro = loadMovieByName("INTRO");
+    ASSERT_NE(intro, nullptr);
+    EXPECT_EQ(intro->name, "INTRO");  // a movie is known by the name it was asked for
+}
+
+TEST_F(NavigationTest, MissingAndMalformedMoviesAreReported) {
+    TempFolder folder;
+    folder.write("broken.dxr", "RIFX garbage that is not a movie");
+    folder.write("empty.dir", "");
+    session().headlessMode = true;
+    initEngine(folder.path());
+    LogCapture log;
+    EXPECT_EQ(loadMovieByName("C:\\x\\Nothing.DXR"), nullptr);
+    EXPECT_EQ(loadMovieByName("broken"), nullptr);
+    EXPECT_EQ(loadMovieByName("empty"), nullptr);
+    EXPECT_NE(log.text().find("[lingo] film niet gevonden: C:\\x\\Nothing.DXR\n"), std::string::npos);
+    EXPECT_NE(log.text().find("film niet gevonden: broken"), std::string::npos);
+    EXPECT_NE(log.text().find("film niet gevonden: empty"), std::string::npos);
+
+    startPlayback("nothing");
+    EXPECT_EQ(stage().quitState, 1);
+    EXPECT_EQ(stageContext().movie, nullptr);
+}
+
+TEST_F(NavigationTest, BeyondSixtyFourMoviesEachRequestOpensTheFileAgain) {
+    TempFolder folder;
+    const std::string bytes = fileBytes(playbackFixture("typing.dir"));
+    for (int i = 0; i < 65; ++i)
+        folder.write("m" + std::to_string(i) + ".dir", bytes);
+    session().headlessMode = true;
+    initEngine(folder.path());
+    for (int i = 0; i < 64; ++i)
+        ASSERT_NE(loadMovieByName("m" + std::to_string(i)), nullptr);
+    EXPECT_EQ(loadMovieByName("m3"), loadMovieByName("m3"));
+    Movie* first = loadMovieByName("m64");
+    Movie* second = loadMovieByName("m64");
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(movieFinder().cache.size(), 64u);
+}
+
+TEST_F(NavigationTest, StartingAMovieResetsTheChannelsAndTakesItsSettings) {
+    play("clicks");
+    SpriteChannel& sprite = stageContext().channels[3];
+    sprite.visible = 0;
+    sprite.moveable = 1;
+    sprite.cursor = LingoValue::string("hand");
+    stage().puppetPaletteCastLib = 2;
+    switchMovie(*loadMovieByName("typing"), 2);
+    EXPECT_EQ(frame(), 2);
+    EXPECT_EQ(sprite.visible, 1);
+    EXPECT_EQ(sprite.moveable, 0);
+    EXPECT_TRUE(sprite.cursor.isVoid());
+    EXPECT_EQ(stage().puppetPaletteCastLib, 0);
+    EXPECT_EQ(stageContext().tempo, 15);
+    switchMovie(*loadMovieByName("typing"), 40);
+    EXPECT_EQ(frame(), 1);
+}
+
+TEST_F(NavigationTest, MovieWindowsOpenCloseAndForget) {
+    play("winstage", "windows");
+    clearNotes();
+    runCommandText("openPopup");
+    ASSERT_EQ(stage().windows.size(), 1u);
+    MovieWindow& window = *stage().windows.front();
+    EXPECT_TRUE(window.open);
+    EXPECT_EQ(window.left, 160);
+    EXPECT_EQ(window.top, 120);
+    EXPECT_EQ(window.right, 480);
+    EXPECT_EQ(window.bottom, 360);
+    EXPECT_TRUE(isStageContext(currentContext()));
+    EXPECT_EQ(notes(), (Notes{"popupStart", "popupEnter1"}));
+
+    clearNotes();
+    playerTick();
+    playerTick();  // the window stays on its last frame
+    EXPECT_EQ(window.context->frame, 2);
+    EXPECT_EQ(notes(), (Notes{"popupEnter2", "popupEnter2"}));
+
+    clearNotes();
+    runCommandText("closePopup");
+    EXPECT_FALSE(window.open);
+    playerTick();
+    // The movie starts again from frame 1. The context still holds it, so starting it sends stopMovie
+    // once more before startMovie.
+    runCommandText("openPopup");
+    EXPECT_EQ(window.context->frame, 1);
+    EXPECT_EQ(notes(), (Notes{"popupStop", "popupStop", "popupStart", "popupEnter1"}));
+    runCommandText("openPopup");  // already open: nothing
+    EXPECT_EQ(notes().size(), 4u);
+
+    LingoValue held = LingoValue::window(&window);
+    runCommandText("forgetPopup");
+    EXPECT_TRUE(stage().windows.empty());
+    EXPECT_EQ(held.movieWindow()->name, "popup");  // values naming it stay valid
+    EXPECT_NE(&findOrCreateWindow("POPUP"), &window);
+}
+
+TEST_F(NavigationTest, AWindowWhoseMovieIsMissingStaysClosed) {
+    play("winstage", "windows");
+    MovieWindow& window = findOrCreateWindow("nowhere");
+    EXPECT_EQ(&findOrCreateWindow("NoWhere"), &window);
+    openWindow(window);
+    EXPECT_FALSE(window.open);
+    window.fileName = "popup";
+    window.left = 10;
+    window.top = 20;
+    window.right = 30;
+    window.bottom = 40;
+    openWindow(window);
+    EXPECT_TRUE(window.open);
+    EXPECT_EQ(window.right, 30);  // a rectangle that is given is kept
+}
+
+TEST_F(NavigationTest, TellRedirectsToAWindowAndBack) {
+    play("winstage", "windows");
+    runCommandText("openPopup");
+    MovieWindow& window = *stage().windows.front();
+    pushContext(LingoValue::window(&window));
+    EXPECT_EQ(&currentContext(), window.context.get());
+    pushContext(LingoValue());
+    EXPECT_TRUE(isStageContext(currentContext()));
+    popContext();
+    EXPECT_EQ(&currentContext(), window.context.get());
+    popContext();
+    popContext();  // nothing saved: nothing happens
+    EXPECT_TRUE(isStageContext(currentContext()));
+
+    // Only 8 levels are saved; the context still changes on deeper pushes.
+    for (int i = 0; i < 10; ++i)
+        pushContext(LingoValue::window(&window));
+    EXPECT_EQ(stage().contextStack.size(), 8u);
+    for (int i = 0; i < 8; ++i)
+        popContext();
+    EXPECT_TRUE(isStageContext(currentContext()));
+}
+
+TEST_F(NavigationTest, AVideoFileIsLookedForOnceInTwoPlaces) {
+    startEngine("windows");
+    std::vector<std::string> tried;
+    int fakeVideo = 0;
+    bool succeed = false;
+    engineServices().video.openVideoFile = [&](const std::string& path) {
+        tried.push_back(path);
+        if (!succeed || path.find("Video") == std::string::npos) return std::shared_ptr<VideoFile>();
+        return std::shared_ptr<VideoFile>(reinterpret_cast<VideoFile*>(&fakeVideo), [](VideoFile*) {});
+    };
+    CastMember missing;
+    missing.type = MemberType::digitalVideo;
+    missing.fileName = "clip.avi";
+    LogCapture log;
+    EXPECT_EQ(videoOfMember(missing), nullptr);
+    EXPECT_EQ(videoOfMember(missing), nullptr);
+    const std::string folder = stage().gameFolder;
+    EXPECT_EQ(tried, (std::vector<std::string>{folder + "\\Video\\clip.avi", folder + "\\clip.avi"}));
+    EXPECT_NE(log.text().find("video niet gevonden: clip.avi"), std::string::npos);
+
+    succeed = true;
+    CastMember found = CastMember();
+    found.type = MemberType::digitalVideo;
+    found.fileName = "intro.avi";
+    EXPECT_EQ(videoOfMember(found), reinterpret_cast<VideoFile*>(&fakeVideo));
+    EXPECT_EQ(videoOfMember(found), reinterpret_cast<VideoFile*>(&fakeVideo));
+    EXPECT_EQ(tried.size(), 3u);
+
+    CastMember bitmap;
+    bitmap.type = MemberType::bitmap;
+    EXPECT_EQ(videoOfMember(bitmap), nullptr);
+}
+
+}  // namespace
+}  // namespace tovrank::playbacktest

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "base/Files.h"
+#include "engine/PlaybackFixture.h"
+#include "shell/HeadlessInput.h"
+#include "shell/InputQueue.h"
+#include "shell/MainLoop.h"
+#include "shell/Startup.h"
+#include "shell/StartupServices.h"
+#include "support/Environment.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+namespace tovrank::playbacktest {
+namespace {
+
+void resetShell() {
+    resetPlayback();
+    resetRunState();
+    resetHeadlessInput();
+    resetInputQueue();
+    resetStartupServices();
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+uint32_t bmpPixel(const std::string& bmp, int32_t x, int32_t y) {
+    const size_t at = 54 + (size_t(y) * 640 + size_t(x)) * 4;
+    return uint32_t(uint8_t(bmp[at])) | uint32_t(uint8_t(bmp[at + 1])) << 8 |
+           uint32_t(uint8_t(bmp[at + 2])) << 16 | uint32_t(uint8_t(bmp[at + 3])) << 24;
+}
+
+// Runs the program in this process with a fresh engine and a save folder of its own.
+class HeadlessRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override { resetShell(); }
+    void TearDown() override { resetShell(); }
+
+    int run(std::vector<std::string> arguments) {
+        resetShell();
+        for (std::string& argument : arguments) {
+            if (argument.rfind("OUT/", 0) == 0) argument = out.path() + "/" + argument.substr(4);
+        }
+        LogCapture capture;
+        const int status = runTovrank(arguments);
+        log = capture.text();
+        return status;
+    }
+    std::string outFile(const std::string& name) const { return out.path() + "/" + name; }
+
+    TempFolder out;
+    TempFolder save;
+    ScopedEnvironment xdg{"XDG_DATA_HOME", save.path()};
+    ScopedEnvironment appData{"APPDATA", save.path()};
+    std::string log;
+};
+
+TEST_F(HeadlessRunTest, AMovieSetPlaysWithScriptedInput) {
+    const int status = run(
+        {"--shot", "40", "OUT/shot.bmp", "--nointro", "--drag", "100", "400",     "300",
+         "300",    "12", "--click",      "540",       "150",    "15",  "--click", "10",
+         "10",     "20", "--global",     "gScore",    "7",      "2",   "--dump",  playbackFixture("game")});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(occurrences(log, "[start] intro overgeslagen\n"), 1u);
+    EXPECT_NE(log.find("[einde] film main frame 2 na 40 frames\n"), std::string::npos) << log;
+    // The intro jumped to IntroEnd, the ball was dragged, the door opened a modal window that kept the
+    // stage's click from the stage.
+    EXPECT_NE(log.find("gLog = \"startMovie;intro1;intro6;intro7;intro8;main;ball300,300;door;popupStart;"
+                       "popupEnter1;popupEnter2;"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("gScore = 7\n"), std::string::npos);
+    EXPECT_NE(log.find("gCDDrive = \"CD\"\n"), std::string::npos);
+    EXPECT_NE(
+        log.find("[ch  1] 1:2 room           type 1 ink 0 fg 255 bg 0 rect 0,0-640,480 stretch 0 puppet 0 "
+                 "script 0:0\n"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find("[ch  3] 1:4 ball           type 1 ink 0 fg 255 bg 0 rect 290,290-310,310 stretch 0 "
+                       "puppet 1 script 1:6\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("-- venster popup (popup)\n[ch  1] 1:2 panel"), std::string::npos);
+    EXPECT_NE(log.find("frame 2 van main -> " + outFile("shot.bmp") + "\n"), std::string::npos);
+
+    const std::string shot = fileBytes(outFile("shot.bmp"));
+    ASSERT_EQ(shot.size(), 54u + 640u * 480u * 4u);
+    EXPECT_EQ(bmpPixel(shot, 300, 300), bmpPixel(shot, 295, 305));  // the ball, where it was dropped
+    EXPECT_NE(bmpPixel(shot, 300, 300), bmpPixel(shot, 100, 400));
+    EXPECT_NE(bmpPixel(shot, 200, 200), bmpPixel(shot, 10, 10));  // the window, on top of the room
+}
+
+TEST_F(HeadlessRunTest, TwoRunsWithTheSameArgumentsGiveTheSameLogAndImages) {
+    const std::vector<std::string> arguments = {"--shot", "30",      "OUT/a.bmp", "--every",
+                                                "10",     "--click", "540",       "150",
+                                                "15",     "--dump",  "--trace",   playbackFixture("game")};
+    ASSERT_EQ(run(arguments), 0);
+    const std::string firstLog = log;
+    const std::string firstImage = fileBytes(outFile("a.bmp.0020.bmp"));
+    ASSERT_EQ(run(arguments), 0);
+    EXPECT_EQ(log, firstLog);
+    EXPECT_EQ(fileBytes(outFile("a.bmp.0020.bmp")), firstImage);
+    EXPECT_FALSE(firstImage.empty());
+}
+
+TEST_F(HeadlessRunTest, EveryNthIterationSavesANumberedShot) {
+    ASSERT_EQ(run({"--shot", "12", "OUT/s.bmp", "--every", "5", playbackFixture("game")}), 0);
+    EXPECT_TRUE(std::filesystem::exists(outFile("s.bmp.0005.bmp")));
+    EXPECT_TRUE(std::filesystem::exists(outFile("s.bmp.0010.bmp")));
+    EXPECT_FALSE(std::filesystem::exists(outFile("s.bmp.0015.bmp")));
+    EXPECT_TRUE(std::filesystem::exists(outFile("s.bmp")));
+    EXPECT_NE(
+        log.find(
+            "[shot] 5 start frame 1\n[shot] 10 start frame 1\n[einde] film start frame 1 na 12 frames\n"),
+        std::string::npos)
+        << log;
+}
+
+TEST_F(HeadlessRunTest, ShotZeroRunsOneIteration) {
+    ASSERT_EQ(run({"--shot", "0", "OUT/zero.bmp", playbackFixture("game")}), 0);
+    EXPECT_NE(log.find("[einde] film start frame 1 na 1 frames\nframe 1 van start -> "), std::string::npos)
+        << log;
+    EXPECT_EQ(fileBytes(outFile("zero.bmp")).size(), 54u + 640u * 480u * 4u);
+}
+
+TEST_F(HeadlessRunTest, AClickWhileTheStartMovieWaitsSkipsToTheIntro) {
+    ASSERT_EQ(run({"--shot", "14", "OUT/i.bmp", "--click", "5", "5", "3", "--dump", playbackFixture("game")}),
+              0);
+    // The click is used up by the skip: the start movie's SkipIntro handler never runs. Without a saved
+    // game the intro plays from its first frame.
+    EXPECT_NE(
+        log.find("gLog = \"startMovie;intro1;intro2;intro3;intro4;intro5;intro6;intro7;intro8;main;\"\n"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("intro overgeslagen"), std::string::npos);
+}
+
+TEST_F(HeadlessRunTest, ASavedGameSkipsTheIntroUnlessItIsAskedFor) {
+    struct Case {
+        std::vector<std::string> options;
+        bool skipped;
+    };
+    const Case cases[] = {{{}, true}, {{"--intro"}, false}, {{"--nointro"}, true}};
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"--shot", "10", "OUT/x.bmp", "--click", "5", "5", "1"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(playbackFixture("game"));
+        resetShell();
+        startupServices().hasSavedGame = [] { return true; };
+        LogCapture capture;
+        // run() resets the services; set them again inside the capture.
+        for (std::string& argument : arguments)
+            if (argument.rfind("OUT/", 0) == 0) argument = outFile(argument.substr(4));
+        ASSERT_EQ(runTovrank(arguments), 0);
+        EXPECT_EQ(occurrences(capture.text(), "[start] intro overgeslagen\n"), c.skipped ? 1u : 0u)
+            << capture.text();
+    }
+}
+
+TEST_F(HeadlessRunTest, ScriptedKeysReachTheStageMovie) {
+    ASSERT_EQ(run({"--shot", "3", "OUT/k.bmp", "--movie", "typing", "--key", "0", "97", "1", "--key", "0",
+                   "98", "1", "--dump", generatedFixturePath("playback")}),
+              0);
+    EXPECT_NE(log.find("gLog = \"upa;upb;\"\n"), std::string::npos) << log;
+}
+
+TEST_F(HeadlessRunTest, AMissingStartMovieIdlesUntilTheShot) {
+    TempFolder empty;
+    ASSERT_EQ(run({"--shot", "5", "OUT/m.bmp", "--dump", empty.path()}), 0);
+    EXPECT_NE(log.find("[lingo] film niet gevonden: start\n"), std::string::npos);
+    EXPECT_NE(log.find("[einde] film ? frame 1 na 5 frames\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("frame 1 van ? -> "), std::string::npos);
+}
+
+TEST_F(HeadlessRunTest, MissingGameDataEndsWithStatusOne) {
+    EXPECT_EQ(run({"--shot", "5", "OUT/n.bmp", out.path() + "/no such folder"}), 1);
+    EXPECT_NE(log.find("De spelbestanden van Tovrank & Plimbo zijn niet gevonden."), std::string::npos);
+}
+
+TEST_F(HeadlessRunTest, TheRunEndsWithTheMovie) {
+    ASSERT_EQ(run({"--shot", "100", "OUT/e.bmp", "--movie", "events", generatedFixturePath("playback")}), 0);
+    EXPECT_NE(log.find("[einde] film events frame 6 na 5 frames\n"), std::string::npos) << log;
+}
+
+TEST_F(HeadlessRunTest, ALanguageOptionOnTheDutchEditionIsOnlyNoted) {
+    ASSERT_EQ(run({"--shot", "1", "OUT/l.bmp", "--lang", "SF", playbackFixture("game")}), 0);
+    EXPECT_NE(log.find("[taal] --lang SF: deze cd is alleen Nederlands\n"), std::string::npos);
+}
+
+TEST_F(HeadlessRunTest, ASongsMenuRunInHeadlessModeEndsTheProgram) {
+    ASSERT_EQ(run({"--shot", "5", "OUT/songs.bmp", "--songs", playbackFixture("game")}), 0);
+    EXPECT_EQ(log.find("[einde]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tovrank::playbacktest
