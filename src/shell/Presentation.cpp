@@ -1,14 +1,63 @@
 #include "shell/Presentation.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "base/Session.h"
 #include "engine/EngineServices.h"
 #include "engine/EngineState.h"
 #include "engine/FrameLoop.h"
 #include "engine/Renderer.h"
+#include "engine/Transitions.h"
+#include "platform/Platform.h"
 #include "shell/HeadlessInput.h"
 #include "shell/StartupServices.h"
 
 namespace tovrank {
+
+namespace {
+
+// The frame shown last (a transition starts from it) and the work buffer of the animation, both at
+// the scale of the last presentation.
+struct PresentationBuffers {
+    int32_t scale = 0;
+    std::vector<uint32_t> previous;
+    std::vector<uint32_t> work;
+};
+
+PresentationBuffers& buffers() {
+    static PresentationBuffers state;
+    return state;
+}
+
+void prepareBuffers(int32_t scale) {
+    PresentationBuffers& b = buffers();
+    if (b.scale == scale) return;
+    const size_t pixels = size_t(stageWidth) * stageHeight * size_t(scale) * size_t(scale);
+    b.scale = scale;
+    b.previous.assign(pixels, 0);
+    b.work.assign(pixels, 0);
+}
+
+// Animates the pending transition from the previous frame to `frame`, showing each step.
+void runTransition(const TransitionRequest& request, const uint32_t* frame, int32_t scale) {
+    PresentationBuffers& b = buffers();
+    auto area = transitionArea(request.changeArea, b.previous.data(), frame, scale);
+    if (!area) return;
+    StartupServices& services = startupServices();
+    const uint32_t start = engineClock();
+    for (;;) {
+        const double t = transitionProgress(engineClock() - start, request.duration);
+        if (t >= 1) break;
+        renderTransitionStep(b.work.data(), b.previous.data(), frame, request.code, request.chunkSize, t, scale,
+                             area->left, area->top, area->width, area->height);
+        services.blitStage(b.work.data(), stageWidth * scale, stageHeight * scale);
+        services.pumpMessages();
+        platform::sleepMilliseconds(transitionStepInterval);
+    }
+}
+
+}  // namespace
 
 void presentFrame() {
     StageState& state = stage();
@@ -20,9 +69,15 @@ void presentFrame() {
             scale = renderer().hooks.stageScale();
         }
     }
-    // The transition animation needs a window; without one the request is only settled.
-    state.transition.pending = false;
+    const bool shown = !session().headlessMode;
+    if (shown) prepareBuffers(scale);
+    if (state.transition.pending) {
+        const TransitionRequest request = state.transition;
+        state.transition.pending = false;
+        if (request.duration > 0 && shown) runTransition(request, frame, scale);
+    }
     startupServices().blitStage(frame, stageWidth * scale, stageHeight * scale);
+    if (shown) std::copy_n(frame, buffers().previous.size(), buffers().previous.begin());
     state.stageContext.dirty = false;
 }
 
