@@ -33,15 +33,21 @@ bool LingoValue::isListKind() const {
         case ValueKind::PropList:
         case ValueKind::Point:
         case ValueKind::Rect:
-        case ValueKind::ArgList: return true;
-        default: return false;
+        case ValueKind::ArgList:
+            return true;
+        default:
+            return false;
     }
 }
 
 void LingoValue::retain() {
     switch (kind_) {
-        case ValueKind::String: ++payload_.string->refCount; break;
-        case ValueKind::Instance: ++payload_.instance->refCount; break;
+        case ValueKind::String:
+            ++payload_.string->refCount;
+            break;
+        case ValueKind::Instance:
+            ++payload_.instance->refCount;
+            break;
         default:
             if (isListKind()) ++payload_.list->refCount;
     }
@@ -70,65 +76,52 @@ int32_t LingoValue::referenceCount() const {
     return 0;
 }
 
-LingoValue LingoValue::integer(int32_t value) {
+LingoValue LingoValue::tagged(ValueKind kind, Payload payload) {
     LingoValue v;
-    v.kind_ = ValueKind::Integer;
-    v.payload_.integer = value;
+    v.kind_ = kind;
+    v.payload_ = payload;
     return v;
+}
+
+LingoValue LingoValue::taggedInteger(ValueKind kind, int32_t value) {
+    Payload payload{.pointer = nullptr};  // the upper half of the word stays zero
+    payload.integer = value;
+    return tagged(kind, payload);
+}
+
+LingoValue LingoValue::integer(int32_t value) {
+    return taggedInteger(ValueKind::Integer, value);
 }
 
 LingoValue LingoValue::fromFloat(double value) {
-    LingoValue v;
-    v.kind_ = ValueKind::Float;
-    v.payload_.real = value;
-    return v;
+    return tagged(ValueKind::Float, {.real = value});
 }
 
 LingoValue LingoValue::string(std::string_view bytes) {
-    LingoValue v;
-    v.kind_ = ValueKind::String;
-    v.payload_.string = new StringBlock{1, std::string(bytes)};
-    return v;
+    return tagged(ValueKind::String, {.string = new StringBlock{1, std::string(bytes)}});
 }
 
 LingoValue LingoValue::symbol(int32_t symbolNumber) {
-    LingoValue v;
-    v.kind_ = ValueKind::Symbol;
-    v.payload_.integer = symbolNumber;
-    return v;
+    return taggedInteger(ValueKind::Symbol, symbolNumber);
 }
 
 LingoValue LingoValue::varRef(int32_t symbolNumber) {
-    LingoValue v;
-    v.kind_ = ValueKind::VarRef;
-    v.payload_.integer = symbolNumber;
-    return v;
+    return taggedInteger(ValueKind::VarRef, symbolNumber);
 }
 
 LingoValue LingoValue::memberRef(int32_t castLib, int32_t member) {
-    LingoValue v;
-    v.kind_ = ValueKind::Member;
-    v.payload_.integer = int32_t((uint32_t(castLib) << 16) | (uint32_t(member) & 0xFFFF));
-    return v;
+    return taggedInteger(ValueKind::Member, int32_t((uint32_t(castLib) << 16) | (uint32_t(member) & 0xFFFF)));
 }
 
 LingoValue LingoValue::castLib(int32_t number) {
-    LingoValue v;
-    v.kind_ = ValueKind::CastLib;
-    v.payload_.integer = number;
-    return v;
+    return taggedInteger(ValueKind::CastLib, number);
 }
 
 LingoValue LingoValue::newList(ValueKind kind, size_t capacity) {
-    LingoValue v;
-    v.kind_ = kind;
+    LingoValue v = tagged(kind, {.pointer = nullptr});
+    if (!v.isListKind()) return LingoValue();
     v.payload_.list = new ListBlock{};
     v.payload_.list->items.reserve(capacity < 5 ? 4 : capacity);
-    if (!v.isListKind()) {
-        delete v.payload_.list;
-        v.kind_ = ValueKind::Void;
-        v.payload_.pointer = nullptr;
-    }
     return v;
 }
 
@@ -141,41 +134,29 @@ LingoValue LingoValue::point(int32_t h, int32_t v) {
 
 LingoValue LingoValue::rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     LingoValue value = newList(ValueKind::Rect, 4);
-    for (int32_t n : {left, top, right, bottom}) value.append(integer(n));
+    for (int32_t n : {left, top, right, bottom})
+        value.append(integer(n));
     return value;
 }
 
+// Object values of a null pointer are void.
 LingoValue LingoValue::script(ScriptRecord* script) {
-    LingoValue v;
-    if (!script) return v;
-    v.kind_ = ValueKind::Script;
-    v.payload_.script = script;
-    return v;
+    return script ? tagged(ValueKind::Script, {.script = script}) : LingoValue();
 }
 
 LingoValue LingoValue::instance(InstanceBlock* block) {
-    LingoValue v;
-    if (!block) return v;
-    v.kind_ = ValueKind::Instance;
-    v.payload_.instance = block;
+    if (!block) return LingoValue();
+    LingoValue v = tagged(ValueKind::Instance, {.instance = block});
     v.retain();
     return v;
 }
 
 LingoValue LingoValue::xobject(XObjectInstance* object) {
-    LingoValue v;
-    if (!object) return v;
-    v.kind_ = ValueKind::XObject;
-    v.payload_.xobject = object;
-    return v;
+    return object ? tagged(ValueKind::XObject, {.xobject = object}) : LingoValue();
 }
 
 LingoValue LingoValue::window(MovieWindow* window) {
-    LingoValue v;
-    if (!window) return v;
-    v.kind_ = ValueKind::Window;
-    v.payload_.window = window;
-    return v;
+    return window ? tagged(ValueKind::Window, {.window = window}) : LingoValue();
 }
 
 std::string_view LingoValue::stringBytes() const {

@@ -10,9 +10,9 @@
 
 namespace tovrank {
 
-struct ScriptRecord;      // a compiled script (script chunks)
-struct XObjectInstance;   // an emulated external code object
-struct MovieWindow;       // a movie window of the engine
+struct ScriptRecord;     // a compiled script (script chunks)
+struct XObjectInstance;  // an emulated external code object
+struct MovieWindow;      // a movie window of the engine
 
 enum class ValueKind : uint8_t {
     Void = 0,
@@ -59,7 +59,7 @@ struct InstanceBlock {
 };
 
 class LingoValue {
-public:
+  public:
     LingoValue() = default;  // void
     LingoValue(const LingoValue& other) : kind_(other.kind_), payload_(other.payload_) {
         if (holdsBlock()) retain();
@@ -105,9 +105,13 @@ public:
     // String bytes; empty for other kinds.
     std::string_view stringBytes() const;
     ListBlock* listBlock() const { return isListKind() ? payload_.list : nullptr; }
-    InstanceBlock* instanceBlock() const { return kind_ == ValueKind::Instance ? payload_.instance : nullptr; }
+    InstanceBlock* instanceBlock() const {
+        return kind_ == ValueKind::Instance ? payload_.instance : nullptr;
+    }
     ScriptRecord* scriptRecord() const { return kind_ == ValueKind::Script ? payload_.script : nullptr; }
-    XObjectInstance* xobjectInstance() const { return kind_ == ValueKind::XObject ? payload_.xobject : nullptr; }
+    XObjectInstance* xobjectInstance() const {
+        return kind_ == ValueKind::XObject ? payload_.xobject : nullptr;
+    }
     MovieWindow* movieWindow() const { return kind_ == ValueKind::Window ? payload_.window : nullptr; }
     // Blocks compare by identity (same list, same instance).
     const void* blockIdentity() const { return payload_.pointer; }
@@ -120,7 +124,7 @@ public:
     // Item i (0-based) or void when out of range.
     const LingoValue& item(size_t index) const;
 
-private:
+  private:
     // The kinds whose references retain and release count (strings, lists, instances, XObjects);
     // other kinds are plain data. Checked inline: values are copied and destroyed on every step of
     // the interpreter.
@@ -130,6 +134,10 @@ private:
     }
     void retain();
     void release();
+
+    union Payload;
+    static LingoValue tagged(ValueKind kind, Payload payload);
+    static LingoValue taggedInteger(ValueKind kind, int32_t value);
 
     ValueKind kind_ = ValueKind::Void;
     union Payload {
@@ -155,7 +163,9 @@ inline bool isLinearListKind(ValueKind kind) {
     return kind == ValueKind::List || kind == ValueKind::Point || kind == ValueKind::Rect;
 }
 // Linear lists, property lists, points and rects (argument lists excluded).
-inline bool isLingoListKind(ValueKind kind) { return isLinearListKind(kind) || kind == ValueKind::PropList; }
+inline bool isLingoListKind(ValueKind kind) {
+    return isLinearListKind(kind) || kind == ValueKind::PropList;
+}
 
 // ---- symbols: one process-wide case-insensitive table --------------------------------------------
 int32_t intern(std::string_view name);

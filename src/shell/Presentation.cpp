@@ -49,8 +49,8 @@ void runTransition(const TransitionRequest& request, const uint32_t* frame, int3
     for (;;) {
         const double t = transitionProgress(engineClock() - start, request.duration);
         if (t >= 1) break;
-        renderTransitionStep(b.work.data(), b.previous.data(), frame, request.code, request.chunkSize, t, scale,
-                             area->left, area->top, area->width, area->height);
+        renderTransitionStep(b.work.data(), b.previous.data(), frame, request.code, request.chunkSize, t,
+                             scale, area->left, area->top, area->width, area->height);
         services.blitStage(b.work.data(), stageWidth * scale, stageHeight * scale);
         services.pumpMessages();
         platform::sleepMilliseconds(transitionStepInterval);

@@ -40,7 +40,8 @@ constexpr const char* gameNotFoundMessage =
 // The test tools that end the program as soon as the command line names them.
 int runTool(const ToolRequest& tool) {
     static const std::map<std::string, std::function<int(const std::vector<std::string>&)>> tools = {
-        {"--transtest", [](const std::vector<std::string>& arguments) { return runTransitionTest(arguments[0]); }},
+        {"--transtest",
+         [](const std::vector<std::string>& arguments) { return runTransitionTest(arguments[0]); }},
         {"--avi",
          [](const std::vector<std::string>& arguments) {
              if (!dataFileExists(arguments[0])) return 1;
