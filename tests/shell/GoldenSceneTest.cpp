@@ -1,0 +1,180 @@
+// Complete scenes played headless and compared pixel for pixel with golden images under
+// tests/golden/. TOVRANK_BLESS=1 writes the current images over the goldens instead.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/Text.h"
+#include "engine/PlaybackFixture.h"
+#include "shell/HeadlessInput.h"
+#include "shell/InputQueue.h"
+#include "shell/MainLoop.h"
+#include "shell/Startup.h"
+#include "shell/StartupServices.h"
+#include "support/Environment.h"
+#include "support/GoldenImage.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+namespace tovrank::playbacktest {
+namespace {
+
+using testing::ArgbImage;
+
+void resetShell() {
+    resetPlayback();
+    resetRunState();
+    resetHeadlessInput();
+    resetInputQueue();
+    resetStartupServices();
+}
+
+bool blessing() {
+    const char* value = std::getenv("TOVRANK_BLESS");
+    return value && std::string(value) == "1";
+}
+
+// The first pixel where the images differ, as "x,y: golden 0x..., actual 0x...".
+std::string firstDifference(const ArgbImage& golden, const ArgbImage& actual) {
+    if (golden.width != actual.width || golden.height != actual.height)
+        return formatText("size %dx%d, actual %dx%d", golden.width, golden.height, actual.width,
+                          actual.height);
+    for (int32_t y = 0; y < golden.height; ++y)
+        for (int32_t x = 0; x < golden.width; ++x)
+            if (golden.pixel(x, y) != actual.pixel(x, y))
+                return formatText("%d,%d: golden 0x%08X, actual 0x%08X", x, y, golden.pixel(x, y),
+                                  actual.pixel(x, y));
+    return "";
+}
+
+struct Scene {
+    const char* movie;
+    int shotIteration;  // the film loop's second frame shows from the second iteration on
+    bool needsFonts;
+};
+
+const Scene scenes[] = {
+    {"bitmaps", 1, false},
+    {"shapes", 3, false},
+    {"text", 1, true},
+};
+
+class GoldenSceneTest : public ::testing::TestWithParam<Scene> {
+  protected:
+    void SetUp() override { resetShell(); }
+    void TearDown() override { resetShell(); }
+
+    // The stage of the scene after `shotIteration` iterations, as the shot file has it.
+    std::optional<ArgbImage> play(const Scene& scene) {
+        const std::string shot = out.path() + "/" + scene.movie + ".bmp";
+        LogCapture capture;
+        const int status = runTovrank({"--shot", std::to_string(scene.shotIteration), shot, "--movie",
+                                       scene.movie, generatedFixturePath("golden")});
+        EXPECT_EQ(status, 0) << capture.text();
+        const auto bytes = testing::readImageFile(shot);
+        if (!bytes) return std::nullopt;
+        return testing::decodeArgbBmp(*bytes);
+    }
+
+    TempFolder out;
+    TempFolder save;
+    ScopedEnvironment xdg{"XDG_DATA_HOME", save.path()};
+    ScopedEnvironment appData{"APPDATA", save.path()};
+};
+
+TEST_P(GoldenSceneTest, TheStageMatchesTheGoldenImage) {
+    const Scene& scene = GetParam();
+#ifdef _WIN32
+    // Glyphs come from the system's fonts; the goldens are drawn with FreeType.
+    if (scene.needsFonts) GTEST_SKIP() << "text scenes are compared with FreeType only";
+#endif
+    const std::optional<ArgbImage> actual = play(scene);
+    ASSERT_TRUE(actual) << "no screenshot of " << scene.movie;
+    ASSERT_EQ(actual->width, 640);
+    ASSERT_EQ(actual->height, 480);
+    const auto encoded = testing::encodeRle8Bmp(*actual);
+    ASSERT_TRUE(encoded) << scene.movie << " has more than 256 colours";
+
+    const std::string goldenPath = std::string(TOVRANK_GOLDEN_DIR) + "/" + scene.movie + ".bmp";
+    if (blessing()) {
+        ASSERT_TRUE(testing::writeImageFile(goldenPath, *encoded));
+        std::printf("blessed %s\n", goldenPath.c_str());
+        return;
+    }
+    const auto goldenBytes = testing::readImageFile(goldenPath);
+    ASSERT_TRUE(goldenBytes) << "no golden image " << goldenPath << " (TOVRANK_BLESS=1 writes it)";
+    const std::optional<ArgbImage> golden = testing::decodeRle8Bmp(*goldenBytes);
+    ASSERT_TRUE(golden) << goldenPath << " is not an RLE8 BMP";
+
+    const std::string difference = firstDifference(*golden, *actual);
+    if (!difference.empty()) {
+        const std::string actualPath =
+            std::string(TOVRANK_TEST_OUTPUT_DIR) + "/golden/" + scene.movie + ".bmp";
+        testing::writeImageFile(actualPath, *encoded);
+        ADD_FAILURE() << scene.movie << " differs from " << goldenPath << " at " << difference
+                      << "\nactual image: " << actualPath;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, GoldenSceneTest, ::testing::ValuesIn(scenes),
+                         [](const auto& info) { return std::string(info.param.movie); });
+
+// The golden image format itself: exact round trips through every RLE8 coding path.
+TEST(GoldenImageTest, EncodingRoundTripsExactly) {
+    auto image = [](int32_t width, int32_t height, auto colorAt) {
+        ArgbImage made{width, height, {}};
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                made.pixels.push_back(0xFF000000 | uint32_t(colorAt(x, y)));
+        return made;
+    };
+    struct Case {
+        const char* name;
+        ArgbImage image;
+    };
+    const Case cases[] = {
+        {"one colour", image(640, 480, [](int, int) { return 0x336699; })},
+        {"runs longer than 255", image(700, 3, [](int x, int) { return x < 600 ? 0x10 : 0x20; })},
+        {"odd literal stretches", image(7, 5, [](int x, int y) { return x * 31 + y * 7; })},
+        {"single pixels between runs", image(9, 2, [](int x, int) { return x % 3 == 0 ? 1 : 2 + x; })},
+        {"one pixel", image(1, 1, [](int, int) { return 0xFFFFFF; })},
+        {"256 colours", image(16, 16, [](int x, int y) { return (y * 16 + x) * 0x010101; })},
+    };
+    for (const Case& c : cases) {
+        const auto encoded = testing::encodeRle8Bmp(c.image);
+        ASSERT_TRUE(encoded) << c.name;
+        EXPECT_EQ((*encoded)[30], 1) << c.name;  // BI_RLE8
+        const auto decoded = testing::decodeRle8Bmp(*encoded);
+        ASSERT_TRUE(decoded) << c.name;
+        EXPECT_EQ(decoded->width, c.image.width) << c.name;
+        EXPECT_EQ(decoded->height, c.image.height) << c.name;
+        EXPECT_EQ(decoded->pixels, c.image.pixels) << c.name;
+    }
+    const ArgbImage flat = image(640, 480, [](int x, int y) {
+        return x < 320 ? 0xFF0000 : y < 240 ? 0x00FF00 : 0;
+    });
+    EXPECT_LT(testing::encodeRle8Bmp(flat)->size(), 8000u);
+}
+
+TEST(GoldenImageTest, RefusesWhatItCannotHoldAndDamagedFiles) {
+    ArgbImage manyColours{257, 1, {}};
+    for (uint32_t k = 0; k < 257; ++k)
+        manyColours.pixels.push_back(0xFF000000 | k);
+    EXPECT_FALSE(testing::encodeRle8Bmp(manyColours));
+    EXPECT_FALSE(testing::encodeRle8Bmp(ArgbImage{1, 1, {0x80FFFFFF}}));
+
+    const std::vector<uint8_t> good =
+        *testing::encodeRle8Bmp(ArgbImage{4, 2, std::vector<uint32_t>(8, 0xFF123456)});
+    std::vector<uint8_t> truncated(good.begin(), good.end() - 2);  // no end-of-bitmap marker
+    EXPECT_FALSE(testing::decodeRle8Bmp(truncated));
+    std::vector<uint8_t> overlong = good;
+    overlong[overlong.size() - 6] = 9;  // a run past the row's end
+    EXPECT_FALSE(testing::decodeRle8Bmp(overlong));
+    EXPECT_FALSE(testing::decodeRle8Bmp(std::vector<uint8_t>(good.begin(), good.begin() + 20)));
+}
+
+}  // namespace
+}  // namespace tovrank::playbacktest
