@@ -6,7 +6,7 @@ PACKAGES := cmake ninja-build g++ make python3 pkg-config \
 	libgtest-dev libgmock-dev googletest libbenchmark-dev \
 	libsdl2-dev zlib1g-dev libfreetype-dev libfontconfig-dev fonts-liberation \
 	g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 \
-	xvfb xdotool imagemagick
+	xvfb xdotool imagemagick openbox x11-utils
 
 BUILD      ?= build
 TEST_BUILD ?= build-test

@@ -1,7 +1,8 @@
 #!/bin/sh
-# Plays the generated game in a real SDL window on a private Xvfb display: the start movie must show,
-# a click must take it (through its SkipIntro mouse-down script and INTRO) to the main movie's room
-# with its door, and a close request must end tovrank cleanly.
+# Plays the generated game in a real SDL window on a private Xvfb display with a window manager: the
+# start movie must show, a click must take it (through its SkipIntro mouse-down script and INTRO) to the
+# main movie's room with its door, the ball must follow a drag and the key "u", Alt+Enter must switch
+# to full screen and back, and a close request must end tovrank cleanly.
 #   real_window_test.sh TOVRANK GAME_FOLDER WORK_FOLDER
 # Screenshots stay in WORK_FOLDER for a look after a failure.
 set -u
@@ -23,9 +24,9 @@ for candidate in convert-im6.q16 /usr/bin/convert; do
         break
     fi
 done
-for tool in Xvfb xdotool import; do
+for tool in Xvfb xdotool import openbox; do
     command -v "$tool" >/dev/null 2>&1 ||
-        fail "$tool is missing: install the packages xvfb xdotool imagemagick (make deps does)"
+        fail "$tool is missing: install the packages xvfb xdotool imagemagick openbox (make deps does)"
 done
 [ -n "$convert_tool" ] || fail "ImageMagick's convert is missing: install the package imagemagick"
 [ -x "$tovrank" ] || fail "no tovrank program at $tovrank"
@@ -36,8 +37,10 @@ mkdir -p "$work/home" || fail "cannot create $work"
 
 xvfb_pid=""
 tovrank_pid=""
+wm_pid=""
 cleanup() {
     [ -n "$tovrank_pid" ] && kill -KILL "$tovrank_pid" 2>/dev/null
+    [ -n "$wm_pid" ] && kill -TERM "$wm_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill -TERM "$xvfb_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null
 }
@@ -78,6 +81,12 @@ for number in 90 91 92 93 94 95 96 97 98 99; do
 done
 [ -n "$display" ] || fail "could not start Xvfb on any display from :90 to :99 (see $work/xvfb.log)"
 export DISPLAY="$display"
+
+# Full screen is a request to the window manager: without one the X window keeps its size.
+HOME="$work/home" XDG_CONFIG_HOME="$work/home" openbox >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wait_until 10 wm_running || fail "openbox did not start (see $work/openbox.log)"
 
 # SDL and X11 keep allocations until exit that a sanitizer build would call leaks: not ours to judge here.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -123,6 +132,32 @@ main_shown() {
 wait_until 15 main_shown ||
     fail "after the click the main movie's room and door never showed (backdrop ${backdrop:-?}, where the title was ${title:-?}, door ${door:-?}; see $work/main.png, $work/tovrank.log)"
 
+# ball_at FILE X Y X2 Y2: the ball's colour at (X, Y) and the room's at (X2, Y2), where it is not.
+ball_at() { [ "$(pixel "$1" "$2" "$3")" = "$ball" ] && [ "$(pixel "$1" "$4" "$5")" = "$room_backdrop" ]; }
+room_backdrop=$backdrop
+ball=$(pixel "$work/main.png" 100 400)
+[ -n "$ball" ] && [ "$ball" != "$room_backdrop" ] || fail "no ball at (100, 400) in the room (see $work/main.png)"
+
+# The ball (sprite 3, moveable) follows a drag from (100, 400) to (300, 400).
+xdotool mousemove --window "$window" 100 400 mousedown 1 sleep 0.2 mousemove --window "$window" 200 400 \
+    sleep 0.2 mousemove --window "$window" 300 400 sleep 0.2 mouseup 1 || fail "xdotool could not drag"
+dragged() { shoot dragged && ball_at "$work/dragged.png" 300 400 100 400; }
+wait_until 10 dragged || fail "the ball did not follow the drag to (300, 400) (see $work/dragged.png)"
+
+# The key "u" lifts it by 100 (the main movie's keyDown script).
+xdotool windowfocus --sync "$window" key u || fail "xdotool could not type"
+lifted() { shoot lifted && ball_at "$work/lifted.png" 300 300 300 400; }
+wait_until 10 lifted || fail "the key u did not lift the ball to (300, 300) (see $work/lifted.png)"
+
+# Alt+Enter: the whole 1280 x 1024 screen, the stage twice as large between bars of 32 rows; and back.
+geometry() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
+xdotool key alt+Return || fail "xdotool could not press Alt+Enter"
+full_screen() { [ "$(geometry)" = "1280x1024" ] && shoot full && ball_at "$work/full.png" 600 632 600 832; }
+wait_until 10 full_screen || fail "Alt+Enter did not show the stage on the full screen (window $(geometry); see $work/full.png)"
+xdotool key alt+Return || fail "xdotool could not press Alt+Enter"
+windowed() { [ "$(geometry)" = "640x480" ] && shoot windowed && ball_at "$work/windowed.png" 300 300 300 400; }
+wait_until 10 windowed || fail "the second Alt+Enter did not bring back the 640 x 480 window (window $(geometry); see $work/windowed.png)"
+
 # SDL turns SIGTERM into its quit event: the same close request as the window's close button.
 kill -TERM "$tovrank_pid"
 wait_until 10 process_gone "$tovrank_pid" || fail "tovrank did not end within 10 s of the close request"
@@ -131,4 +166,4 @@ status=$?
 tovrank_pid=""
 [ "$status" -eq 0 ] || fail "tovrank ended with status $status after the close request (see $work/tovrank.log)"
 
-echo "real_window: start $start_backdrop/title, main $backdrop/door $door, closed cleanly; $shot_count screenshots on $display"
+echo "real_window: start $start_backdrop/title, main $room_backdrop/door $door, ball $ball dragged, lifted by a key, full screen and back, closed cleanly; $shot_count screenshots on $display"
