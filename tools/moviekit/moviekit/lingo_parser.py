@@ -45,6 +45,8 @@ CONCATENATIONS = {"&": "opConcat", "&&": "opConcatSpace"}
 ADDITIONS = {"+": "opAdd", "-": "opSub"}
 MULTIPLICATIONS = {"*": "opMul", "/": "opDiv", "mod": "opMod"}
 LOGIC = {"and": "opAnd", "or": "opOr"}
+# "sprite a intersects b", "sprite a within b": the rectangles of two sprites.
+SPRITE_TESTS = {"intersects": "opSpriteIntersects", "within": "opSpriteWithin"}
 
 
 class Node:
@@ -712,6 +714,10 @@ class Parser:
         arg, castlib = self.prefix_argument()
         if castlib is not None and not PREFIXES[word]:
             self.fail(f"'{token.text}' takes one value", token)
+        if word == "sprite" and self.tok.word in SPRITE_TESTS:
+            test = self.advance()
+            other = self.unary()
+            return Binary(test, op=SPRITE_TESTS[test.word], left=arg, right=other)
         if PREFIXES[word] and castlib is None and self.at_word("of") and self.peek().word == "castlib":
             self.advance()
             self.advance()

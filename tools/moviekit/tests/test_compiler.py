@@ -131,6 +131,10 @@ class ListingTests(unittest.TestCase):
              ["opPushLiteral 'x'", "opPushInt 2", "opArgList 2", "opCallExternal member", "opPushInt 3",
               "opArgList 1", "opCallExternal sprite", "opPushLiteral 'S'", "opArgList 1", "opCallExternal castLib",
               "opArgListNoResult 3", "opCallExternal put"]),
+            # Sprite tests take the two sprite numbers themselves.
+            ("x = sprite 3 intersects 5", ["opPushInt 3", "opPushInt 5", "opSpriteIntersects", "opSetLocal x"]),
+            ("x = sprite a within b + 1", ["opGetParam a", "opGetParam b", "opSpriteWithin", "opPushInt 1",
+                                           "opAdd", "opSetLocal x"]),
             ('put field "f"', ["opPushLiteral 'f'", "opPushZero", "opGetField", "opArgListNoResult 1",
                                "opCallExternal put"]),
             # An object in a variable: the method name goes as a symbol, the variable by type and id.
