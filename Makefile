@@ -6,7 +6,7 @@ PACKAGES := cmake ninja-build g++ make python3 pkg-config \
 	libgtest-dev libgmock-dev googletest libbenchmark-dev \
 	libsdl2-dev zlib1g-dev libfreetype-dev libfontconfig-dev fonts-liberation \
 	g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 \
-	xvfb xdotool imagemagick openbox x11-utils
+	xvfb xdotool imagemagick openbox x11-utils sox espeak-ng
 
 BUILD      ?= build
 TEST_BUILD ?= build-test
@@ -20,13 +20,12 @@ WIN_CMAKE  := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)
 
 run: deps
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD) -j $(JOBS) --target tovrank run-folder
+	cmake --build $(BUILD) -j $(JOBS) --target tovrank demo
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
-		$(BUILD)/tovrank $(BUILD)/run-folder/game; \
+		$(BUILD)/tovrank $(BUILD)/demo/game; \
 	else \
-		mkdir -p $(BUILD)/run-shots; \
-		$(BUILD)/tovrank --shot 120 $(BUILD)/run-shots/stage.bmp --every 30 --click 320 240 5 $(BUILD)/run-folder/game; \
-		echo "No display: played headless; screenshots in $(abspath $(BUILD))/run-shots/"; \
+		demo/playthrough.sh $(BUILD)/tovrank $(BUILD)/demo/game $(BUILD)/demo-shots; \
+		echo "No display: played the demo game headless; screenshots in $(abspath $(BUILD))/demo-shots/"; \
 	fi
 
 test: deps

@@ -1,0 +1,4 @@
+on mouseUp
+  puppetTransition 2, 2
+  go to frame "quay" of movie "quay"
+end

@@ -1,0 +1,3 @@
+on exitFrame
+  go to frame "arrive" of movie "quay"
+end

@@ -1,0 +1,3 @@
+on mouseUp
+  go to movie "start"
+end

@@ -1,0 +1,3 @@
+on exitFrame
+  go to the frame
+end

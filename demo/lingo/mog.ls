@@ -1,0 +1,4 @@
+on mouseUp
+  puppetSound 2, "meow"
+  say("Meow! says " & gCatName & ".")
+end

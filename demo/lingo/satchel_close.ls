@@ -1,0 +1,3 @@
+on mouseUp
+  close window "satchel"
+end
