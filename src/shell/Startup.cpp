@@ -14,6 +14,7 @@
 #include "lingo/Runtime.h"
 #include "platform/Platform.h"
 #include "platform/Window.h"
+#include "shell/AudioServices.h"
 #include "shell/LaunchOptions.h"
 #include "shell/MainLoop.h"
 #include "shell/Messages.h"
@@ -129,6 +130,7 @@ int runTovrank(const std::vector<std::string>& arguments) {
     std::string firstMovie = options.movieName;
     services.ensureFirstMovie(names, firstMovie);
     services.setCdImagePath(cdImagePathFor(*located, options));
+    installAudioServices();
     services.openAudioOutput(session().headlessMode);
 
     if (createWindowUnlessHeadless(options, names) == WindowOutcome::failed) {

@@ -1,0 +1,36 @@
+#include "shell/AudioServices.h"
+
+#include "audio/Mixer.h"
+#include "audio/SoundChannels.h"
+#include "audio/WaveFile.h"
+#include "engine/EngineServices.h"
+#include "engine/EngineState.h"
+
+namespace tovrank {
+
+namespace {
+
+// Cast library and member numbers name a member of the stage's current movie.
+void playMemberOfCurrentMovie(int32_t channel, int32_t castLib, int32_t member) {
+    if (Movie* movie = currentContext().movie) playMemberSound(channel, *movie, castLib, member);
+}
+
+}  // namespace
+
+void installAudioServices() {
+    resetMixerState();
+    AudioService& audio = engineServices().audio;
+    audio.playMemberSound = playMemberOfCurrentMovie;
+    audio.playSample = playSample;
+    audio.stopChannel = stopChannel;
+    audio.fadeOutChannel = fadeOutChannel;
+    audio.isChannelBusy = [](int32_t channel) { return isChannelBusy(channel) != 0; };
+    audio.setChannelVolume = setChannelVolume;
+    audio.getChannelVolume = getChannelVolume;
+    audio.setSoundLevel = setSoundLevel;
+    audio.loadWaveFile = [](const std::string& path) { return loadWaveFile(path); };
+    audio.startVideoSound = startVideoSound;
+    audio.stopVideoSound = stopVideoSound;
+}
+
+}  // namespace tovrank
