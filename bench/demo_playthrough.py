@@ -1,0 +1,83 @@
+"""Times the demo game's whole headless play-through and reports frames per second and peak memory.
+
+    python3 bench/demo_playthrough.py BUILD_DIR [--runs 5] [--frames 1500]
+
+Two runs of tovrank, side by side, several times each:
+  - the play-through of demo/playthrough.txt from the title to `quit` (what the end-to-end test plays);
+  - the same walk without the final Quit click, staying in the last room for --frames frames, which
+    gives the steady frame rate of a room with a palette and animated sprites.
+Each figure is the median of the runs; frames per second are also given as a multiple of the game's
+own 15 frames per second (how much faster than real time the headless engine plays).
+"""
+
+import argparse
+import os
+import re
+import resource
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+PLAYTHROUGH = HERE.parent / "demo" / "playthrough.txt"
+GAME_TEMPO = 15
+
+
+def playthrough_arguments(drop_last_click):
+    lines = [line.split("#", 1)[0].split() for line in PLAYTHROUGH.read_text().splitlines()]
+    options = [words for words in lines if words]
+    if drop_last_click:
+        last_click = max(i for i, words in enumerate(options) if words[0] == "--click")
+        del options[last_click]
+    return [word for words in options for word in words]
+
+
+def run_once(program, game, frames, arguments, shot):
+    """(wall seconds, frames played, peak resident kilobytes of the runs so far)."""
+    start = time.perf_counter()
+    result = subprocess.run([program, "--shot", str(frames), shot] + arguments + [game],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
+    seconds = time.perf_counter() - start
+    peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    log = result.stdout.decode("latin-1")
+    ended = re.search(r"\[einde\] .* na (\d+) frames", log)
+    if result.returncode != 0 or not ended:
+        sys.exit(f"demo_playthrough: the run failed (status {result.returncode}):\n{log[-2000:]}")
+    return seconds, int(ended.group(1)), peak
+
+
+def measure(label, program, game, frames, arguments, runs):
+    with tempfile.TemporaryDirectory() as folder:
+        shot = os.path.join(folder, "shot.bmp")
+        run_once(program, game, frames, arguments, shot)  # warm-up: file cache, page cache
+        samples = [run_once(program, game, frames, arguments, shot) for _ in range(runs)]
+    seconds = statistics.median(s for s, _, _ in samples)
+    played = samples[0][1]
+    peak_mb = max(p for _, _, p in samples) / 1024
+    fps = played / seconds
+    print(f"{label:<28} {played:>6} frames  {seconds * 1000:8.1f} ms  {fps:9.0f} frames/s "
+          f"({fps / GAME_TEMPO:6.0f} x real time)  peak {peak_mb:6.1f} MB")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build", help="build folder holding tovrank and demo/game")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--frames", type=int, default=1500)
+    options = parser.parse_args()
+    build = Path(options.build)
+    program = str(build / "tovrank")
+    game = str(build / "demo" / "game")
+    if not Path(program).exists() or not Path(game, "start.dxr").exists():
+        sys.exit(f"demo_playthrough: build the targets tovrank and demo in {build} first")
+    print(f"median of {options.runs} runs each, after one warm-up")
+    measure("play-through to quit", program, game, 200, playthrough_arguments(False), options.runs)
+    measure(f"play-through + {options.frames} frames", program, game, options.frames,
+            playthrough_arguments(True), options.runs)
+
+
+if __name__ == "__main__":
+    main()
