@@ -1,6 +1,6 @@
-// The engine's answers to the interpreter: the current movie, tell, and the `the` properties,
-// sprite, window and field values that playback itself relies on (event scripts, click and key
-// state, frames, sprite locations, puppets, moveable sprites, window settings).
+// The engine's answers to the interpreter: `the` properties by name, numbered properties by group,
+// movie properties, member, sprite, window and value properties, field texts, sprite intersection
+// and tell. Each subject lives in its own file; this one selects the group and fills the hooks.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +12,14 @@ namespace tovrank {
 // Fills the interpreter's engine hooks with the engine's operations.
 void installEngineHooks();
 
-LingoValue getTheProperty(int32_t name);
+// Numbered properties of a property group (opGetThe / opSetThe); operands in push order. A write
+// takes the value over.
 LingoValue getPropertyById(int32_t group, int32_t property, const LingoValue* operands, int count);
 void setPropertyById(int32_t group, int32_t property, const LingoValue* operands, int count,
                      LingoValue value);
 
-// castLib << 16 | member of a member value, a member number (in `castLib`, 0 or void meaning 1) or
-// a member name; 0 when the current movie has no such member.
-int32_t memberKeyOf(const LingoValue& member, const LingoValue& castLib);
+// A script changed what the current context shows. The stage is marked too: composing it draws
+// every open window, and only its flag asks for a new picture.
+void markContextChanged();
 
 }  // namespace tovrank

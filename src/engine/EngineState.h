@@ -155,7 +155,6 @@ struct StageState {
     std::vector<uint32_t> hiResBuffer;
 
     std::string gameFolder;
-    char itemDelimiter = ',';
 };
 
 // The one engine state of the process.

@@ -51,4 +51,18 @@ CastMember* memberOfRef(const LingoValue& reference, CastLib** castLibOut) {
     return findMember(*movie, castLibOfRef(reference), memberNumberOfRef(reference), castLibOut);
 }
 
+CastMember* memberSlotOfRef(const LingoValue& reference, CastLib** castLibOut) {
+    if (castLibOut) *castLibOut = nullptr;
+    Movie* movie = currentContext().movie;
+    if (!movie || reference.kind() != ValueKind::Member) return nullptr;
+    const int32_t library = castLibOfRef(reference);
+    if (library > movie->castLibCount()) return nullptr;
+    CastLib* castLib = movie->castLibs[size_t(library - 1)].get();
+    if (!castLib) return nullptr;
+    const int64_t slot = int64_t(memberNumberOfRef(reference)) - castLib->firstMember;
+    if (slot < 0 || slot >= castLib->memberCount()) return nullptr;
+    if (castLibOut) *castLibOut = castLib;
+    return &castLib->members[size_t(slot)];
+}
+
 }  // namespace tovrank

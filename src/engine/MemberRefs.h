@@ -22,6 +22,9 @@ LingoValue memberRefOf(const LingoValue& member, const LingoValue& castLib);
 
 // The member a reference names in the current movie, or nothing. `castLibOut` receives its library.
 CastMember* memberOfRef(const LingoValue& reference, CastLib** castLibOut = nullptr);
+// The slot a reference names, also when the slot is empty (type 0): a member exists for its
+// properties as long as its number lies within its library's slots. Nothing otherwise.
+CastMember* memberSlotOfRef(const LingoValue& reference, CastLib** castLibOut = nullptr);
 
 // Library and member number of a reference; a payload of at most 0xFFFF belongs to library 1.
 inline int32_t castLibOfRef(const LingoValue& reference) {

@@ -159,6 +159,10 @@ LingoValue LingoValue::window(MovieWindow* window) {
     return window ? tagged(ValueKind::Window, {.window = window}) : LingoValue();
 }
 
+LingoValue LingoValue::stageWindow() {
+    return tagged(ValueKind::Window, {.window = nullptr});
+}
+
 std::string_view LingoValue::stringBytes() const {
     return kind_ == ValueKind::String ? std::string_view(payload_.string->bytes) : std::string_view();
 }

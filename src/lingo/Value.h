@@ -92,6 +92,8 @@ class LingoValue {
     static LingoValue instance(InstanceBlock* block);
     static LingoValue xobject(XObjectInstance* object);
     static LingoValue window(MovieWindow* window);
+    // The stage as a window value (`the stage`): kind Window without a window.
+    static LingoValue stageWindow();
 
     // ---- inspection ----
     ValueKind kind() const { return kind_; }

@@ -1,0 +1,85 @@
+#include "engine/SpriteCommands.h"
+
+#include "engine/EngineState.h"
+#include "engine/Navigation.h"
+#include "engine/SpriteGeometry.h"
+#include "engine/SpriteHitTest.h"
+#include "lingo/BuiltinRegistry.h"
+
+namespace tovrank {
+
+namespace {
+
+int32_t integerArgument(const LingoValue* arguments, int count, int index) {
+    return toInteger(argumentAt(arguments, count, index));
+}
+
+// `value` kept to the span [low, high]: low below it, high from it on.
+int32_t constrained(int32_t value, int32_t low, int32_t high) {
+    if (value < low) return low;
+    if (value >= high) return high;
+    return value;
+}
+
+}  // namespace
+
+int32_t pointerH(const MovieContext& context) {
+    const MovieWindow* window = windowOfContext(context);
+    return window ? wrappingSub(stage().mouseH, window->left) : stage().mouseH;
+}
+
+int32_t pointerV(const MovieContext& context) {
+    const MovieWindow* window = windowOfContext(context);
+    return window ? wrappingSub(stage().mouseV, window->top) : stage().mouseV;
+}
+
+// spriteBox channel, left, top, right, bottom: stretches the sprite to the box and moves it there.
+void spriteBoxCommand(LingoValue&, const LingoValue* arguments, int count) {
+    MovieContext& context = currentContext();
+    const int32_t channel = integerArgument(arguments, count, 0);
+    if (!context.validChannel(channel)) return;
+    const int32_t left = integerArgument(arguments, count, 1);
+    const int32_t top = integerArgument(arguments, count, 2);
+    const int32_t right = integerArgument(arguments, count, 3);
+    const int32_t bottom = integerArgument(arguments, count, 4);
+
+    SpriteChannel& sprite = context.channels[size_t(channel)];
+    sprite.stretch = 1;
+    sprite.width = wrappingSub(right, left);
+    sprite.height = wrappingSub(bottom, top);
+    // The registration point of the stretched member decides where the location puts the box.
+    const SpriteRect rect = spriteRect(context, channel);
+    sprite.locH = wrappingAdd(sprite.locH, wrappingSub(left, rect.left));
+    sprite.locV = wrappingAdd(sprite.locV, wrappingSub(top, rect.top));
+    context.dirty = true;
+}
+
+// rollOver(channel): whether the pointer is over that sprite; rollOver(): the topmost sprite under it.
+void rollOverCommand(LingoValue& result, const LingoValue* arguments, int count) {
+    const MovieContext& context = currentContext();
+    const int32_t x = pointerH(context);
+    const int32_t y = pointerV(context);
+    if (count >= 1) {
+        result = LingoValue::integer(hitTestSprite(context, toInteger(arguments[0]), x, y) ? 1 : 0);
+        return;
+    }
+    for (int32_t channel = spriteChannelCount; channel >= 1; --channel) {
+        if (hitTestSprite(context, channel, x, y)) {
+            result = LingoValue::integer(channel);
+            return;
+        }
+    }
+    result = LingoValue::integer(0);
+}
+
+void constrainHCommand(LingoValue& result, const LingoValue* arguments, int count) {
+    const SpriteRect rect = spriteRect(integerArgument(arguments, count, 0));
+    result = LingoValue::integer(constrained(integerArgument(arguments, count, 1), rect.left, rect.right));
+}
+
+void constrainVCommand(LingoValue& result, const LingoValue* arguments, int count) {
+    const SpriteRect rect = spriteRect(integerArgument(arguments, count, 0));
+    result = LingoValue::integer(constrained(integerArgument(arguments, count, 1), rect.top, rect.bottom));
+}
+
+}  // namespace tovrank
