@@ -9,10 +9,12 @@ and these directives, one per line:
 
     every N                      screenshots every N frames (the checkpoints' common step)
     frames N                     length of the run in frames (the --shot count)
-    checkpoint FRAME NAME [text] compare the screen at FRAME with DIR/NAME.png; "text" marks screens
-                                 with rendered text, which depend on the platform's fonts and are only
-                                 compared on Linux
-    log                          compare the normalised log with DIR/playthrough.log
+    checkpoint FRAME NAME [text L,T-R,B ...]
+                                 compare the screen at FRAME with DIR/NAME.png. Rendered text depends
+                                 on the platform's fonts: "text" lists the areas that show text, which
+                                 only the Linux run compares; every other pixel must match everywhere
+    log                          compare the normalised log with DIR/playthrough.log (on other
+                                 platforms without the heights of text sprites in a --dump)
 
 TOVRANK_BLESS=1 writes the golden files from this run instead of comparing (after an intended change).
 Exit status 0 when everything matches, 1 otherwise, with the differences on standard error.
@@ -20,6 +22,7 @@ Exit status 0 when everything matches, 1 otherwise, with the differences on stan
 
 import argparse
 import os
+import re
 import shlex
 import struct
 import subprocess
@@ -49,14 +52,25 @@ def read_script(path, script):
             script.every = int(words[1])
         elif directive == "frames" and len(words) == 2:
             script.frames = int(words[1])
-        elif directive == "checkpoint" and len(words) in (3, 4):
-            script.checkpoints.append((int(words[1]), words[2], len(words) == 4 and words[3] == "text"))
+        elif directive == "checkpoint" and (len(words) == 3 or (len(words) > 4 and words[3] == "text")):
+            script.checkpoints.append((int(words[1]), words[2], [parse_area(word) for word in words[4:]]))
         elif directive == "log" and len(words) == 1:
             script.compare_log = True
         elif directive.startswith("--"):
             script.arguments += words
         else:
             raise SystemExit(f"{path}:{number}: not understood: {line.strip()}")
+
+
+def parse_area(word):
+    """"L,T-R,B" as (left, top, right, bottom), right and bottom excluded."""
+    try:
+        first, second = word.split("-")
+        left, top = (int(n) for n in first.split(","))
+        right, bottom = (int(n) for n in second.split(","))
+    except ValueError:
+        raise SystemExit(f"playthrough: not an area L,T-R,B: {word}") from None
+    return left, top, right, bottom
 
 
 def read_scripts(paths):
@@ -171,6 +185,18 @@ def unfilter(raw, stride, unit, height):
     return out
 
 
+def without_areas(width, height, rgb, areas):
+    """The picture with the areas blacked out."""
+    masked = bytearray(rgb)
+    for left, top, right, bottom in areas:
+        left, right = max(left, 0), min(right, width)
+        if left >= right:
+            continue
+        for y in range(max(top, 0), min(bottom, height)):
+            masked[3 * (y * width + left):3 * (y * width + right)] = bytes(3 * (right - left))
+    return bytes(masked)
+
+
 def first_difference(width, actual, expected):
     for i in range(0, min(len(actual), len(expected)), 3):
         if actual[i:i + 3] != expected[i:i + 3]:
@@ -189,6 +215,15 @@ def normalise_log(text, replacements):
         for form in {folder, folder.replace("/", "\\")}:
             text = text.replace(form, name)
     return text.replace("\\", "/")
+
+
+# Fields and buttons (member types 3 and 7) grow to the height of their text, which follows the fonts.
+TEXT_CHANNEL_BOTTOM = re.compile(r"^(\[ch .* type [37] .* rect -?\d+,-?\d+--?\d+,)-?\d+")
+
+
+def without_text_heights(lines):
+    """Channel lines of the dump with the bottom edge of text sprites left out (other platforms)."""
+    return [TEXT_CHANNEL_BOTTOM.sub(r"\1*", line) for line in lines]
 
 
 # -- the run ------------------------------------------------------------------------------------
@@ -225,9 +260,7 @@ def main():
 
     if bless:
         golden.mkdir(parents=True, exist_ok=True)
-    for frame, name, has_text in script.checkpoints:
-        if has_text and options.platform != "linux":
-            continue
+    for frame, name, text_areas in script.checkpoints:
         path = out / f"shot.bmp.{frame:04d}.bmp"
         if not path.exists():
             failures.append(f"{name}: no screenshot of frame {frame}")
@@ -242,11 +275,15 @@ def main():
         if not expected_path.exists():
             failures.append(f"{name}: no golden image {expected_path} (TOVRANK_BLESS=1 writes it)")
             continue
-        expected_size = decode_png(expected_path)
-        if expected_size[:2] != (width, height):
-            failures.append(f"{name}: {width}x{height}, golden {expected_size[0]}x{expected_size[1]}")
-        elif expected_size[2] != actual:
-            x, y, got, want = first_difference(width, actual, expected_size[2])
+        expected_width, expected_height, expected = decode_png(expected_path)
+        if (expected_width, expected_height) != (width, height):
+            failures.append(f"{name}: {width}x{height}, golden {expected_width}x{expected_height}")
+            continue
+        if options.platform != "linux":
+            actual = without_areas(width, height, actual, text_areas)
+            expected = without_areas(width, height, expected, text_areas)
+        if expected != actual:
+            x, y, got, want = first_difference(width, actual, expected)
             failures.append(f"{name} (frame {frame}): first difference at ({x}, {y}): {got}, golden {want}; "
                             f"see {out / (name + '.png')}")
 
@@ -262,6 +299,8 @@ def main():
         else:
             want = expected_log.read_text(encoding="latin-1").splitlines()
             got = normalised.splitlines()
+            if options.platform != "linux":
+                want, got = without_text_heights(want), without_text_heights(got)
             for number, (a, b) in enumerate(zip(got, want), 1):
                 if a != b:
                     failures.append(f"log line {number}: {a!r}, golden {b!r}")
