@@ -1,8 +1,9 @@
 #!/bin/sh
 # Plays the generated game in a real SDL window on a private Xvfb display with a window manager: the
 # start movie must show, a click must take it (through its SkipIntro mouse-down script and INTRO) to the
-# main movie's room with its door, the ball must follow a drag and the key "u", Alt+Enter must switch
-# to full screen and back, and a close request must end tovrank cleanly.
+# main movie's room with its door, the pointer must take the shapes the room's sprites ask for, the
+# ball must follow a drag and the key "u", Alt+Enter must switch to full screen and back, and a close
+# request must end tovrank cleanly.
 #   real_window_test.sh TOVRANK GAME_FOLDER WORK_FOLDER
 # Screenshots stay in WORK_FOLDER for a look after a failure.
 set -u
@@ -83,10 +84,14 @@ done
 export DISPLAY="$display"
 
 # Full screen is a request to the window manager: without one the X window keeps its size.
-HOME="$work/home" XDG_CONFIG_HOME="$work/home" openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-wait_until 10 wm_running || fail "openbox did not start (see $work/openbox.log)"
+# A fresh server may turn the first client away; one more try then.
+start_wm() {
+    HOME="$work/home" XDG_CONFIG_HOME="$work/home" openbox >>"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    wait_until 5 wm_running
+}
+start_wm || { kill -TERM "$wm_pid" 2>/dev/null; start_wm; } || fail "openbox did not start (see $work/openbox.log)"
 
 # SDL and X11 keep allocations until exit that a sanitizer build would call leaks: not ours to judge here.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -132,6 +137,22 @@ main_shown() {
 wait_until 15 main_shown ||
     fail "after the click the main movie's room and door never showed (backdrop ${backdrop:-?}, where the title was ${title:-?}, door ${door:-?}; see $work/main.png, $work/tovrank.log)"
 
+# The pointer over the door is the room's 16 x 16 cursor member (hot spot at its registration point,
+# opaque where its mask is set); over the ball it is hidden; over the bare room it is the arrow.
+cursor_image="python3 $(dirname "$0")/cursor_image.py"
+pointer_is() {
+    xdotool mousemove --window "$window" "$1" "$2" || return 1
+    pointer=$($cursor_image)
+    case $3 in
+        arrow) [ -n "$pointer" ] && [ "$pointer" != none ] && [ "$pointer" != "$door_pointer" ] ;;
+        *) [ "$pointer" = "$3" ] ;;
+    esac
+}
+door_pointer="16x16 hot 3,5 opaque 160"
+wait_until 5 pointer_is 540 180 "$door_pointer" || fail "over the door the pointer is '$pointer', not the door's cursor ($door_pointer)"
+wait_until 5 pointer_is 100 400 none || fail "over the ball the pointer is '$pointer', not hidden"
+wait_until 5 pointer_is 20 460 arrow || fail "over the room the pointer is '$pointer', not the arrow"
+
 # ball_at FILE X Y X2 Y2: the ball's colour at (X, Y) and the room's at (X2, Y2), where it is not.
 ball_at() { [ "$(pixel "$1" "$2" "$3")" = "$ball" ] && [ "$(pixel "$1" "$4" "$5")" = "$room_backdrop" ]; }
 room_backdrop=$backdrop
@@ -166,4 +187,4 @@ status=$?
 tovrank_pid=""
 [ "$status" -eq 0 ] || fail "tovrank ended with status $status after the close request (see $work/tovrank.log)"
 
-echo "real_window: start $start_backdrop/title, main $room_backdrop/door $door, ball $ball dragged, lifted by a key, full screen and back, closed cleanly; $shot_count screenshots on $display"
+echo "real_window: start $start_backdrop/title, main $room_backdrop/door $door, door and ball pointers, ball $ball dragged, lifted by a key, full screen and back, closed cleanly; $shot_count screenshots on $display"
