@@ -11,6 +11,7 @@
 #include "engine/Transitions.h"
 #include "platform/Platform.h"
 #include "shell/HeadlessInput.h"
+#include "shell/Messages.h"
 #include "shell/StartupServices.h"
 
 namespace tovrank {
@@ -94,6 +95,7 @@ void installPresentation() {
     PresentationService& presentation = engineServices().presentation;
     presentation.presentFrame = presentFrame;
     presentation.waitLoopStep = waitLoopStep;
+    presentation.showMessage = [](const std::string& text) { showMessage(text, false); };
 }
 
 }  // namespace tovrank

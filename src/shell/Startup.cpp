@@ -19,6 +19,7 @@
 #include "shell/MainLoop.h"
 #include "shell/Messages.h"
 #include "shell/Presentation.h"
+#include "shell/StandInServices.h"
 #include "shell/StartupServices.h"
 #include "shell/SystemPaths.h"
 #include "shell/TransitionTest.h"
@@ -115,6 +116,7 @@ int runTovrank(const std::vector<std::string>& arguments) {
 
     initEngine(session().dataFolder);
     installPresentation();
+    installStandInServices();
     traceCalls() = options.trace;
 
     StartupServices& services = startupServices();

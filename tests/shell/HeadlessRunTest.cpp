@@ -206,5 +206,19 @@ TEST_F(HeadlessRunTest, ASongsMenuRunInHeadlessModeEndsTheProgram) {
     EXPECT_EQ(log.find("[einde]"), std::string::npos);
 }
 
+// After start-up, the commands that reach subsystems not built yet say so instead of doing nothing.
+TEST_F(HeadlessRunTest, CommandsOfSubsystemsNotBuiltSaySo) {
+    ASSERT_EQ(run({"--shot", "1", "OUT/s.bmp", playbackFixture("game")}), 0);
+    LogCapture capture;
+    EngineServices& services = engineServices();
+    services.printing.printCommand("setDocumentName", nullptr, 0);
+    services.extensions.openXLib(LingoValue::string("FILEIO.DLL"));
+    EXPECT_TRUE(services.extensions.createXObject("FileIO").isVoid());
+    EXPECT_EQ(capture.text(),
+              "[print] setDocumentName: printen is in deze versie nog niet gebouwd\n"
+              "[xlib] FILEIO.DLL: XObjects zijn in deze versie nog niet gebouwd\n"
+              "[xtra] FileIO: XObjects zijn in deze versie nog niet gebouwd\n");
+}
+
 }  // namespace
 }  // namespace tovrank::playbacktest
