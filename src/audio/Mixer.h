@@ -6,7 +6,9 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "moviefiles/SoundSample.h"
 
@@ -19,6 +21,18 @@ constexpr int32_t videoSoundSlot = 9;
 constexpr int32_t outputFrameRate = 44100;
 constexpr int32_t fullChannelVolume = 255;
 constexpr int32_t fullMasterLevel = 256;
+
+// One mixed block: 1024 stereo frames of signed 16-bit samples, left and right interleaved.
+constexpr int32_t mixBlockFrames = 1024;
+constexpr size_t mixBlockSamples = size_t(mixBlockFrames) * 2;
+using MixBlock = std::span<int16_t, mixBlockSamples>;
+using MixSums = std::span<int32_t, mixBlockSamples>;
+
+// The CD-audio stream's share of a block: adds the samples it reads at unity gain to `sums` and
+// moves its read position on. Called by the mixer under the audio lock.
+using CdAudioStream = void (*)(MixSums sums);
+// The stream until CD tracks can be played: never playing, it adds silence.
+void addNoCdAudio(MixSums sums);
 
 inline bool isSoundChannel(int32_t slot) {
     return slot >= firstSoundChannel && slot <= lastSoundChannel;
@@ -42,6 +56,7 @@ struct MixerState {
     std::array<int32_t, mixerSlotCount> channelVolume;  // 0 ... 255; only the main thread writes
     int32_t masterLevel = fullMasterLevel;              // 0 ... 256
     bool outputOpen = false;                            // the output device is open and the mixer thread runs
+    CdAudioStream addCdAudio = addNoCdAudio;
 
     MixerState();
 };
@@ -49,6 +64,11 @@ struct MixerState {
 MixerState& mixerState();
 // Idle slots, full volumes and level, no output (tests and start-up; never while the mixer runs).
 void resetMixerState();
+
+// Mixes the next block of every sounding slot and the CD stream into `output`, scaled by the master
+// level and clipped to 16 bits. Advances the slots' positions and fades and stops the slots that
+// reach the end of a non-looping sample or of a fade. Takes the audio lock while it reads the slots.
+void mixBlock(MixerState& state, MixBlock output);
 
 // The process-wide lock over all mixer state, created on first use.
 void audioLock();

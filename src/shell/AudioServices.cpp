@@ -5,6 +5,8 @@
 #include "audio/WaveFile.h"
 #include "engine/EngineServices.h"
 #include "engine/EngineState.h"
+#include "platform/Audio.h"
+#include "shell/StartupServices.h"
 
 namespace tovrank {
 
@@ -15,7 +17,24 @@ void playMemberOfCurrentMovie(int32_t channel, int32_t castLib, int32_t member) 
     if (Movie* movie = currentContext().movie) playMemberSound(channel, *movie, castLib, member);
 }
 
+static_assert(platform::audioDeviceBufferCount == outputBufferCount);
+static_assert(platform::audioDeviceBufferBytes == outputBufferBytes);
+static_assert(platform::audioDeviceFrameRate == outputFrameRate);
+
 }  // namespace
+
+AudioDevice platformAudioDevice() {
+    AudioDevice device;
+    device.open = [](const OutputBuffers& buffers) { return platform::openAudioDevice(buffers.data()); };
+    device.isDone = platform::isAudioBufferDone;
+    device.write = platform::writeAudioBuffer;
+    device.close = platform::closeAudioDevice;
+    return device;
+}
+
+void openAudioOutputOfRun(bool headless) {
+    openAudioOutput(headless, platformAudioDevice());
+}
 
 void installAudioServices() {
     resetMixerState();
@@ -31,6 +50,7 @@ void installAudioServices() {
     audio.loadWaveFile = [](const std::string& path) { return loadWaveFile(path); };
     audio.startVideoSound = startVideoSound;
     audio.stopVideoSound = stopVideoSound;
+    startupServices().openAudioOutput = openAudioOutputOfRun;
 }
 
 }  // namespace tovrank
