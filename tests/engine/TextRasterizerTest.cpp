@@ -177,12 +177,32 @@ TEST(TextFonts, OpensEachFaceSizeAndStyleOnce) {
 
 class SystemFontTest : public ::testing::Test {
   protected:
+    static constexpr uint32_t black = 0xFF000000;
+
     void SetUp() override {
         resetTextFonts();
         font = platform::openFont({"Arial", 12, false, false, false});
         if (!font) GTEST_SKIP() << "no font backend on this platform";
     }
     void TearDown() override { resetTextFonts(); }
+
+    // The text in black Arial 12 through the rasteriser, into a white image of width x height.
+    static std::vector<uint32_t> render(const std::string& content, int32_t width, int32_t height,
+                                        int32_t alignment = 0, bool caret = false) {
+        DecodedText text;
+        text.text = content;
+        text.alignment = alignment;
+        std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
+        renderText(text, pixels.data(), width, height, 0, caret);
+        return pixels;
+    }
+
+    static std::vector<uint8_t> mask(const platform::Font& face, std::string_view text, int32_t width,
+                                     int32_t height) {
+        std::vector<uint8_t> pixels(size_t(width) * size_t(height), 0);
+        face.drawLineMask(text, 0, 0, {pixels.data(), width, height, width});
+        return pixels;
+    }
 
     std::unique_ptr<platform::Font> font;
 };
@@ -194,9 +214,11 @@ TEST_F(SystemFontTest, ArialHasPlausibleMetrics) {
     EXPECT_GT(font->textWidth("Hello"), 15);
     EXPECT_LT(font->textWidth("Hello"), 50);
     EXPECT_EQ(font->textWidth(""), 0);
-    const auto bold = platform::openFont({"Arial", 12, true, false, false});
-    ASSERT_TRUE(bold);
-    EXPECT_GE(bold->textWidth("Hello world"), font->textWidth("Hello world"));
+    // Bold letters are wider; at 12 pixels their hinted widths may round to the normal ones.
+    const auto normal = platform::openFont({"Arial", 24, false, false, false});
+    const auto bold = platform::openFont({"Arial", 24, true, false, false});
+    ASSERT_TRUE(normal && bold);
+    EXPECT_GT(bold->textWidth("Hello world"), normal->textWidth("Hello world"));
 }
 
 TEST_F(SystemFontTest, RenderedTextHasNoAntiAliasing) {
@@ -224,6 +246,146 @@ TEST_F(SystemFontTest, UnderlineDrawsALineUnderTheText) {
         fullRow = fullRow || std::all_of(row, row + width, [](uint8_t v) { return v == 255; });
     }
     EXPECT_TRUE(fullRow);
+}
+
+TEST_F(SystemFontTest, WrapsWordsGreedilyToTheBoxWidth) {
+    const std::string text = "The quick brown fox jumps over the lazy dog";
+    const int32_t width = 80;
+    const int32_t count = breakLines(text, width, *font, nullptr, 0);
+    ASSERT_GT(count, 1);
+    std::vector<TextLine> lines(static_cast<size_t>(count));
+    breakLines(text, width, *font, lines.data(), count);
+    std::string rejoined;
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string line(lines[size_t(i)].start, size_t(lines[size_t(i)].length));
+        EXPECT_LE(font->textWidth(line), width) << line;
+        if (i + 1 < count) {
+            // The next line's first word would not have fitted on this one.
+            const std::string next(lines[size_t(i) + 1].start, size_t(lines[size_t(i) + 1].length));
+            EXPECT_GT(font->textWidth(line + " " + next.substr(0, next.find(' '))), width) << line;
+        }
+        rejoined += (i ? " " : "") + line;
+    }
+    EXPECT_EQ(rejoined, text);
+    DecodedText measured;
+    measured.text = text;
+    EXPECT_EQ(renderText(measured, nullptr, width, 1, 0, false), font->lineHeight() * count);
+}
+
+TEST_F(SystemFontTest, LinesStackOneLineHeightApart) {
+    const int32_t lineHeight = font->lineHeight();
+    const int32_t width = 60;
+    const auto pixels = render("Hg\nHg\nHg", width, 3 * lineHeight);
+    const auto band = [&](int32_t line) {
+        const auto start = pixels.begin() + ptrdiff_t(line) * lineHeight * width;
+        return std::vector<uint32_t>(start, start + ptrdiff_t(lineHeight) * width);
+    };
+    EXPECT_GT(std::count(pixels.begin(), pixels.end(), black), 20);
+    EXPECT_EQ(band(1), band(0));
+    EXPECT_EQ(band(2), band(0));
+}
+
+TEST_F(SystemFontTest, AlignmentShiftsTheLineByTheFreeSpace) {
+    const int32_t width = 100;
+    const int32_t height = font->lineHeight();
+    const int32_t free = width - font->textWidth("Hello");
+    const auto left = render("Hello", width, height, 0);
+    struct Case {
+        int32_t alignment;
+        int32_t shift;
+    };
+    for (const Case c : {Case{1, free / 2}, Case{-1, free}}) {
+        const auto aligned = render("Hello", width, height, c.alignment);
+        std::vector<uint32_t> shifted(aligned.size(), 0xFFFFFFFF);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x + c.shift < width; ++x)
+                shifted[size_t(y * width + x + c.shift)] = left[size_t(y * width + x)];
+        EXPECT_EQ(aligned, shifted) << "alignment " << c.alignment;
+    }
+}
+
+TEST_F(SystemFontTest, CaretIsABarOnePixelAfterTheText) {
+    const int32_t width = 100;
+    const int32_t height = font->lineHeight();
+    const int32_t textWidth = font->textWidth("Hello");
+    struct Case {
+        int32_t alignment;
+        int32_t caretX;
+    };
+    for (const Case c : {Case{0, textWidth + 1}, Case{1, (width - textWidth) / 2 + textWidth + 1}}) {
+        auto expected = render("Hello", width, height, c.alignment, false);
+        for (int32_t y = 0; y < height; ++y)
+            expected[size_t(y * width + c.caretX)] = black;
+        EXPECT_EQ(render("Hello", width, height, c.alignment, true), expected) << "alignment " << c.alignment;
+    }
+}
+
+TEST_F(SystemFontTest, EveryStyleBitChangesTheGlyphs) {
+    const int32_t width = 80;
+    const int32_t height = 20;
+    const auto plain = mask(*font, "Hello", width, height);
+    const auto inkOf = [](const std::vector<uint8_t>& pixels) {
+        return std::count(pixels.begin(), pixels.end(), uint8_t(255));
+    };
+    struct Case {
+        const char* name;
+        platform::FontRequest request;
+    };
+    const Case cases[] = {
+        {"bold", {"Arial", 12, true, false, false}},
+        {"italic", {"Arial", 12, false, true, false}},
+        {"underline", {"Arial", 12, false, false, true}},
+    };
+    for (const Case& c : cases) {
+        const auto styled = platform::openFont(c.request);
+        ASSERT_TRUE(styled) << c.name;
+        EXPECT_NE(mask(*styled, "Hello", width, height), plain) << c.name;
+        if (c.request.bold || c.request.underline)
+            EXPECT_GT(inkOf(mask(*styled, "Hello", width, height)), inkOf(plain)) << c.name;
+    }
+}
+
+// A line drawn partly or wholly outside its target changes only the target's pixels, and those as
+// the same line drawn unclipped does; drawn in any colour it covers the pixels of its mask.
+TEST_F(SystemFontTest, DrawingIsClippedToTheTarget) {
+    constexpr int32_t width = 30;
+    constexpr int32_t height = 10;
+    constexpr int32_t margin = 64;  // room to draw the reference unclipped
+    constexpr int32_t referenceWidth = width + 2 * margin;
+    constexpr int32_t outerWidth = width + 2;  // a one-pixel frame around the target
+    constexpr uint8_t frame = 7;
+    struct Case {
+        int32_t x;
+        int32_t top;
+    };
+    for (const Case c : {Case{0, 0}, Case{-5, -3}, Case{12, 4}, Case{-60, 0}, Case{0, 12}, Case{31, -12}}) {
+        std::vector<uint8_t> reference(size_t(referenceWidth) * (height + 2 * margin), 0);
+        font->drawLineMask("Hello", c.x + margin, c.top + margin,
+                           {reference.data(), referenceWidth, height + 2 * margin, referenceWidth});
+        std::vector<uint8_t> outer(size_t(outerWidth) * (height + 2), frame);
+        for (int32_t y = 1; y <= height; ++y)
+            std::fill_n(outer.begin() + y * outerWidth + 1, width, uint8_t(0));
+        font->drawLineMask("Hello", c.x, c.top, {outer.data() + outerWidth + 1, width, height, outerWidth});
+
+        std::vector<uint8_t> expected(outer.size(), frame);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                expected[size_t((y + 1) * outerWidth + x + 1)] =
+                    reference[size_t((y + margin) * referenceWidth + x + margin)];
+        EXPECT_EQ(outer, expected) << "at " << c.x << ", " << c.top;
+
+        for (const uint32_t colour : {0xFFFFFFFFu, 0xFF000000u, 0xFF3366CCu}) {
+            std::vector<uint32_t> pixels(size_t(width) * height, 0x01020304);
+            font->drawLine("Hello", c.x, c.top, colour, {pixels.data(), width, height, width});
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                const size_t y = i / width;
+                const size_t x = i % width;
+                const bool covered = outer[(y + 1) * outerWidth + x + 1] == 255;
+                ASSERT_EQ(pixels[i], covered ? colour : 0x01020304u)
+                    << "colour " << std::hex << colour << " at " << std::dec << c.x << ", " << c.top;
+            }
+        }
+    }
 }
 
 }  // namespace
