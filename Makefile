@@ -6,7 +6,7 @@ PACKAGES := cmake ninja-build g++ make python3 pkg-config \
 	libgtest-dev libgmock-dev googletest libbenchmark-dev \
 	libsdl2-dev zlib1g-dev libfreetype-dev libfontconfig-dev fonts-liberation \
 	g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 \
-	xvfb xdotool imagemagick openbox x11-utils sox espeak-ng
+	xvfb xdotool imagemagick openbox x11-utils sox espeak-ng ffmpeg genisoimage
 
 BUILD      ?= build
 TEST_BUILD ?= build-test
@@ -29,7 +29,7 @@ run: deps
 	fi
 
 test: deps
-	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTOVRANK_SANITIZE=ON
+	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTOVRANK_SANITIZE=ON -DTOVRANK_BUILD_FUZZERS=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(WIN_BUILD) $(CMAKE_GEN) $(WIN_CMAKE)

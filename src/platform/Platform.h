@@ -32,6 +32,11 @@ std::vector<std::string> commandLineArguments(int argc, char** argv);
 // ---- files, folders, environment -------------------------------------------------------------
 // std::fopen for a UTF-8 path on every system.
 std::FILE* openFile(const std::string& path, const char* mode);
+// Moves an open file to a byte offset from its start; 64-bit on every system (disc images can be
+// larger than a `long` holds on Windows).
+bool seekFile(std::FILE* file, uint64_t offset);
+// Size in bytes of an open file, or nothing.
+std::optional<uint64_t> openFileSize(std::FILE* file);
 // Full path of the running program file; empty when it cannot be determined.
 std::string programFilePath();
 // Absolute form of `path`, or nothing when the system cannot make one.

@@ -23,6 +23,7 @@
 #include "shell/StartupServices.h"
 #include "shell/SystemPaths.h"
 #include "shell/TransitionTest.h"
+#include "shell/VideoServices.h"
 #include "shell/WindowShell.h"
 
 #ifndef TOVRANK_VERSION
@@ -46,9 +47,7 @@ int runTool(const ToolRequest& tool) {
          [](const std::vector<std::string>& arguments) { return runTransitionTest(arguments[0]); }},
         {"--avi",
          [](const std::vector<std::string>& arguments) {
-             if (!dataFileExists(arguments[0])) return 1;
-             logPrintf("[args] --avi: video is in deze versie nog niet gebouwd\n");
-             return 1;
+             return runAviTool(arguments[0], arguments[1], arguments[2]);
          }},
     };
     auto found = tools.find(tool.option);
@@ -117,6 +116,7 @@ int runTovrank(const std::vector<std::string>& arguments) {
     initEngine(session().dataFolder);
     installPresentation();
     installStandInServices();
+    installVideoServices();
     traceCalls() = options.trace;
 
     StartupServices& services = startupServices();

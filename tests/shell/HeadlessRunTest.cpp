@@ -220,5 +220,33 @@ TEST_F(HeadlessRunTest, CommandsOfSubsystemsNotBuiltSaySo) {
               "[xtra] FileIO: XObjects zijn in deze versie nog niet gebouwd\n");
 }
 
+// --avi decodes one frame of an ffmpeg-made Cinepak file (160 x 120, 20 frames at 10 per second,
+// 22050 Hz sound) into a BMP, prints the video's facts and ends the program.
+TEST_F(HeadlessRunTest, TheAviToolSavesOneFrameAndPrintsTheFacts) {
+    const std::string avi = generatedFixturePath("video/colour.avi");
+    if (!std::filesystem::exists(avi)) GTEST_SKIP() << "no ffmpeg-made video (ffmpeg missing)";
+    ::testing::internal::CaptureStdout();
+    const int status = run({"--avi", avi, "5", "OUT/f5.bmp"});
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "160x120, 20 frames, 120 ticks, audio 44100 samples\n");
+    ASSERT_EQ(status, 0);
+    const std::string bmp = fileBytes(out.path() + "/f5.bmp");
+    ASSERT_EQ(bmp.size(), 54u + 160u * 120u * 4u);
+    // ffmpeg's own decoding of frame 5, RGB bytes.
+    const std::string frames = fileBytes(generatedFixturePath("video/colour.rgb"));
+    const size_t pixel = size_t(5) * 160 * 120 * 3 + (size_t(60) * 160 + 80) * 3;
+    ASSERT_GT(frames.size(), pixel + 2);
+    const uint32_t expected = 0xFF000000u | uint32_t(uint8_t(frames[pixel])) << 16 |
+                              uint32_t(uint8_t(frames[pixel + 1])) << 8 | uint8_t(frames[pixel + 2]);
+    const size_t at = 54 + (size_t(60) * 160 + 80) * 4;
+    const uint32_t shown = uint32_t(uint8_t(bmp[at])) | uint32_t(uint8_t(bmp[at + 1])) << 8 |
+                           uint32_t(uint8_t(bmp[at + 2])) << 16 | uint32_t(uint8_t(bmp[at + 3])) << 24;
+    EXPECT_EQ(shown, expected);
+}
+
+TEST_F(HeadlessRunTest, TheAviToolFailsOnAMissingFileWithoutWriting) {
+    EXPECT_EQ(run({"--avi", out.path() + "/none.avi", "1", "OUT/none.bmp"}), 1);
+    EXPECT_FALSE(std::filesystem::exists(out.path() + "/none.bmp"));
+}
+
 }  // namespace
 }  // namespace tovrank::playbacktest

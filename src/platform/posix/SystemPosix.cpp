@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/Platform.h"
@@ -47,6 +48,17 @@ std::vector<std::string> commandLineArguments(int argc, char** argv) {
 }
 
 std::FILE* openFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
+bool seekFile(std::FILE* file, uint64_t offset) {
+    if (offset > uint64_t(std::numeric_limits<off_t>::max())) return false;
+    return fseeko(file, off_t(offset), SEEK_SET) == 0;
+}
+
+std::optional<uint64_t> openFileSize(std::FILE* file) {
+    struct stat info {};
+    if (::fstat(fileno(file), &info) != 0 || info.st_size < 0) return std::nullopt;
+    return uint64_t(info.st_size);
+}
 
 std::string programFilePath() {
     char buffer[PATH_MAX];

@@ -6,7 +6,10 @@
 // shellapi.h needs the types of windows.h first.
 #include <shellapi.h>
 
+#include <io.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 
@@ -95,6 +98,17 @@ std::vector<std::string> commandLineArguments(int, char**) {
 
 std::FILE* openFile(const std::string& path, const char* mode) {
     return _wfopen(widen(path).c_str(), widen(mode).c_str());
+}
+
+bool seekFile(std::FILE* file, uint64_t offset) {
+    if (offset > uint64_t(INT64_MAX)) return false;
+    return _fseeki64(file, int64_t(offset), SEEK_SET) == 0;
+}
+
+std::optional<uint64_t> openFileSize(std::FILE* file) {
+    int64_t size = _filelengthi64(_fileno(file));
+    if (size < 0) return std::nullopt;
+    return uint64_t(size);
 }
 
 std::string programFilePath() {
