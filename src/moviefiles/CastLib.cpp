@@ -144,10 +144,15 @@ std::unique_ptr<CastLib> createCastLib(std::shared_ptr<ChunkFile> file, int32_t 
     // One slot per 32-bit entry: the member count is bounded by the table's own length.
     const ByteReader table(chunkPayload(chunks, tableIndex));
     castLib->members.resize(table.size() / 4);
+    // A record listed again (never written so by the authoring tool) leaves the later slot empty:
+    // otherwise every slot would decode and keep its own copy of the same bitmap or sound.
+    std::vector<bool> recordUsed(size_t(chunks.chunkCount()), false);
     for (size_t slot = 0; slot < castLib->members.size(); ++slot) {
         const uint32_t chunkIndex = table.u32At(4 * slot);
-        if (chunkIndex == 0 || (chunkIndex & emptySlotFlag) || chunkIndex >= uint32_t(chunks.chunkCount()))
+        if (chunkIndex == 0 || (chunkIndex & emptySlotFlag) || chunkIndex >= uint32_t(chunks.chunkCount()) ||
+            recordUsed[chunkIndex])
             continue;
+        recordUsed[chunkIndex] = true;
         readMember(castLib->members[slot], chunks, int(chunkIndex));
     }
 

@@ -426,6 +426,23 @@ TEST(Movie, InvalidCastTableEntriesLeaveSlotsEmpty) {
         EXPECT_EQ(cast.members[size_t(slot)].type, MemberType::empty) << slot;
 }
 
+// A cast table that lists one member record in many slots would make every slot decode and keep its
+// own copy of the member's bitmap or sound: only the first slot gets the record.
+TEST(Movie, AMemberRecordListedTwiceFillsOnlyItsFirstSlot) {
+    MovieBuilder builder({});
+    builder.add({MemberType::bitmap, "Eens"});
+    const uint32_t recordIndex = testing::ContainerBuilder::firstUserIndex + 1;  // after VWCF
+    builder.addRawSlot(recordIndex);
+    builder.addRawSlot(recordIndex);
+    auto movie = builder.load();
+    ASSERT_TRUE(movie);
+    const CastLib& cast = *movie->castLibs[0];
+    ASSERT_EQ(cast.memberCount(), 3);
+    EXPECT_EQ(cast.members[0].name, "Eens");
+    EXPECT_EQ(cast.members[1].type, MemberType::empty);
+    EXPECT_EQ(cast.members[2].type, MemberType::empty);
+}
+
 TEST(Movie, CastTableFallsBackToTheFirstOfTheMapOnlyForTheMovieOwner) {
     testing::ContainerBuilder container;
     const uint32_t castIndex =

@@ -1,0 +1,45 @@
+// Helpers shared by the fuzz targets: a quiet log and the ways the raw input is cut into pieces.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/ByteReader.h"
+#include "base/Log.h"
+
+namespace tovrank::fuzz {
+
+// Readers log every oddity they meet; on hostile input that is most of the run's time.
+inline void silenceLog() {
+    static const bool silenced = [] {
+        setLogSink([](std::string_view) {});
+        return true;
+    }();
+    (void)silenced;
+}
+
+inline Bytes inputBytes(const uint8_t* data, size_t size) {
+    return Bytes(data, size);
+}
+
+inline std::string_view inputText(const uint8_t* data, size_t size) {
+    return std::string_view(reinterpret_cast<const char*>(data), size);
+}
+
+// The pieces of `text` between zero bytes (a command line's arguments, for instance).
+inline std::vector<std::string> splitAtZeroBytes(std::string_view text) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\0', start);
+        if (end == std::string_view::npos) end = text.size();
+        pieces.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+
+}  // namespace tovrank::fuzz
