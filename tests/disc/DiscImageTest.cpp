@@ -19,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ImageBytes;
+using testing::portablePath;
 using testing::rawImageOf;
 using testing::readBytes;
 using testing::writeBytes;
@@ -136,7 +137,7 @@ TEST_F(DiscImageTest, SheetBesideTheImageGivesModeAndTrackStart) {
     LogCapture log;
     ASSERT_TRUE(extractDiscImage(sheet, dest(), &rawPath));
     expectUnpackedTree(dest());
-    EXPECT_EQ(rawPath, temp.path() + "/GAME.BIN");
+    EXPECT_EQ(portablePath(rawPath), portablePath(temp.path() + "/GAME.BIN"));
     EXPECT_EQ(log.text().find("zonder CUE"), std::string::npos);
 }
 
@@ -170,7 +171,7 @@ TEST_F(DiscImageTest, CloneCdControlFileUsesTheImageBesideIt) {
     LogCapture log;
     ASSERT_TRUE(extractDiscImage(control, dest(), &rawPath));
     expectUnpackedTree(dest());
-    EXPECT_EQ(rawPath, temp.path() + "/disc.IMG");
+    EXPECT_EQ(portablePath(rawPath), portablePath(temp.path() + "/disc.IMG"));
 }
 
 #ifdef __linux__
@@ -222,7 +223,7 @@ TEST_F(DiscImageTest, UnusableImagesFail) {
         SCOPED_TRACE(c.what);
         LogCapture log;
         EXPECT_FALSE(extractDiscImage(c.argument, dest()));
-        EXPECT_EQ(log.text(), c.expectedLog);
+        EXPECT_EQ(portablePath(log.text()), portablePath(c.expectedLog));
     }
     LogCapture log;
     EXPECT_FALSE(extractDiscImage(truncated, dest())) << "directories past the end of the file";

@@ -10,6 +10,18 @@ namespace tovrank::testing {
 
 using ImageBytes = std::vector<uint8_t>;
 
+// Paths (or log text holding them) as they compare on this system: either separator, and without
+// regard to case where file names are compared so (Windows).
+inline std::string portablePath(std::string text) {
+    for (char& c : text) {
+        if (c == '\\') c = '/';
+#ifdef _WIN32
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+#endif
+    }
+    return text;
+}
+
 ImageBytes readBytes(const std::string& path);
 void writeBytes(const std::string& path, const ImageBytes& bytes);
 

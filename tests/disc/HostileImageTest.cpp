@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ImageBytes;
+using testing::portablePath;
 using testing::IsoBuilder;
 using testing::IsoRecord;
 
@@ -99,7 +100,8 @@ TEST_F(HostileImageTest, DirectoriesPointingBackAreReadOnce) {
     EXPECT_TRUE(extract(iso.build()));
     // Skipped directories are not even created.
     EXPECT_EQ(entriesOf(dest), (std::vector<std::string>{"SUB", "SUB/F.TXT"}));
-    EXPECT_NE(log.text().find("[disc] map " + dest + "/SELF op sector 17 al gelezen, overgeslagen\n"),
+    EXPECT_NE(portablePath(log.text())
+                  .find(portablePath("[disc] map " + dest + "/SELF op sector 17 al gelezen, overgeslagen\n")),
               std::string::npos);
     expectNothingOutsideDest();
 }
