@@ -155,4 +155,13 @@ std::optional<std::vector<uint8_t>> readDataFile(std::string_view name) {
     return std::nullopt;
 }
 
+std::string materializeDataFile(std::string_view name) {
+    if (auto path = resolveHostPath(name); path && !platform::pathIsFolder(*path)) return std::string(name);
+    auto& fallback = fallbackSource();
+    if (fallback.materialize) {
+        if (auto copy = fallback.materialize(name)) return *copy;
+    }
+    return std::string(name);
+}
+
 }  // namespace tovrank

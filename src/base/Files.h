@@ -33,9 +33,14 @@ bool writeWholeFile(const std::string& hostPath, const void* data, size_t size);
 struct DataFileSource {
     std::function<bool(std::string_view name)> exists;
     std::function<std::optional<std::vector<uint8_t>>(std::string_view name)> read;
+    // A disk copy of the file for code that opens files by path; nothing when it cannot be made.
+    std::function<std::optional<std::string>(std::string_view name)> materialize;
 };
 void setDataFileFallback(DataFileSource source);
 bool dataFileExists(std::string_view name);
 std::optional<std::vector<uint8_t>> readDataFile(std::string_view name);
+// A path under which `name` can be opened: the name itself when the file is on disk or has no
+// disk copy from the fallback source, else the copy's path.
+std::string materializeDataFile(std::string_view name);
 
 }  // namespace tovrank

@@ -77,6 +77,10 @@ TEST(DataFiles, DiskFirstThenFallback) {
                          [](std::string_view name) -> std::optional<std::vector<uint8_t>> {
                              if (name != "packed.bin") return std::nullopt;
                              return std::vector<uint8_t>{'p'};
+                         },
+                         [](std::string_view name) -> std::optional<std::string> {
+                             if (name != "packed.bin") return std::nullopt;
+                             return "copy/packed.bin";
                          }});
     EXPECT_TRUE(dataFileExists(temp.path() + "/DISK.BIN"));
     EXPECT_TRUE(dataFileExists("packed.bin"));
@@ -84,7 +88,11 @@ TEST(DataFiles, DiskFirstThenFallback) {
     EXPECT_EQ(readDataFile(temp.path() + "/disk.bin")->size(), 4u);
     EXPECT_EQ(readDataFile("packed.bin")->at(0), 'p');
     EXPECT_FALSE(readDataFile("missing.bin"));
+    EXPECT_EQ(materializeDataFile(temp.path() + "/disk.bin"), temp.path() + "/disk.bin");
+    EXPECT_EQ(materializeDataFile("packed.bin"), "copy/packed.bin");
+    EXPECT_EQ(materializeDataFile("missing.bin"), "missing.bin");
     setDataFileFallback({});
+    EXPECT_EQ(materializeDataFile("packed.bin"), "packed.bin");
     EXPECT_FALSE(readDataFile("packed.bin"));
 }
 
