@@ -56,10 +56,23 @@ std::vector<std::string> listFolder(const std::string& path);
 std::vector<std::string> cdDriveRoots();
 // The separator the system's paths use.
 char pathSeparator();
+// Two-letter ISO 639 name of the user's interface language (e.g. "nl", "da"), or "" when the
+// system names none.
+std::string uiLanguageName();
 
 // ---- user messages -----------------------------------------------------------------------------
 enum class MessageIcon { Information, Warning };
 // A modal message box with an OK button. Returns false when no message box could be shown.
 bool showMessageBox(const std::string& caption, const std::string& text, MessageIcon icon);
+// A modal information box with OK and Cancel; true only when the user chose OK.
+bool askOkCancel(const std::string& caption, const std::string& text);
+struct FileFilter {
+    std::string description;
+    std::string pattern;  // "*.cue;*.iso"
+};
+// The system's open-file dialog (the file must exist); nothing when cancelled or when the system
+// has no such dialog.
+std::optional<std::string> chooseExistingFile(const std::string& title,
+                                              const std::vector<FileFilter>& filters);
 
 }  // namespace tovrank::platform

@@ -1,23 +1,32 @@
-#include "shell/StandInServices.h"
+#include "shell/ExtensionServices.h"
 
 #include <string>
 
 #include "base/Log.h"
 #include "engine/EngineServices.h"
+#include "engine/EngineState.h"
+#include "extensions/ExtensionHooks.h"
+#include "extensions/XObjects.h"
+#include "lingo/Runtime.h"
 #include "lingo/Value.h"
 
 namespace tovrank {
 
-void installStandInServices() {
-    EngineServices& services = engineServices();
-    services.extensions.openXLib = [](const LingoValue& path) {
-        logPrintf("[xlib] %s: XObjects zijn in deze versie nog niet gebouwd\n", plainText(path).c_str());
-    };
-    services.extensions.createXObject = [](const std::string& name) {
-        logPrintf("[xtra] %s: XObjects zijn in deze versie nog niet gebouwd\n", name.c_str());
-        return LingoValue();
-    };
-    services.printing.printCommand = [](const std::string& command, const LingoValue*, int) {
+namespace {
+
+void installXObjects() {
+    engineServices().extensions.openXLib = openXLib;
+    engineServices().extensions.createXObject = createXObject;
+    engineHooks().callXObjectMethod = callXObjectMethod;
+    engineHooks().isXObjectFactory = isXObjectFactory;
+    extensionHooks().markStageDirty = [] { stage().stageContext.dirty = true; };
+}
+
+}  // namespace
+
+void installExtensionServices() {
+    installXObjects();
+    engineServices().printing.printCommand = [](const std::string& command, const LingoValue*, int) {
         logPrintf("[print] %s: printen is in deze versie nog niet gebouwd\n", command.c_str());
     };
 }

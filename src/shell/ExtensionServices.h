@@ -1,9 +1,9 @@
-// Until the XObject and printing subsystems exist, the commands that reach them say so in the log
-// instead of doing nothing in silence.
+// The XObjects the game's scripts open, and until the printing subsystem exists, a print command
+// that says so in the log instead of doing nothing in silence.
 #pragma once
 
 namespace tovrank {
 
-void installStandInServices();
+void installExtensionServices();
 
 }  // namespace tovrank

@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "base/Session.h"
 #include "base/Text.h"
+#include "disc/Pack.h"
 #include "engine/EngineStartup.h"
 #include "engine/EngineState.h"
 #include "engine/Navigation.h"
@@ -15,11 +16,12 @@
 #include "platform/Platform.h"
 #include "platform/Window.h"
 #include "shell/AudioServices.h"
+#include "shell/ExtensionServices.h"
+#include "shell/GameData.h"
 #include "shell/LaunchOptions.h"
 #include "shell/MainLoop.h"
 #include "shell/Messages.h"
 #include "shell/Presentation.h"
-#include "shell/StandInServices.h"
 #include "shell/StartupServices.h"
 #include "shell/SystemPaths.h"
 #include "shell/TransitionTest.h"
@@ -33,12 +35,6 @@
 namespace tovrank {
 
 namespace {
-
-constexpr const char* gameNotFoundMessage =
-    "De spelbestanden van Tovrank & Plimbo zijn niet gevonden.\n\n"
-    "Stop de cd in het cd-station, of start met:\n"
-    "  tovrank <map met Tralum.dxr>\n"
-    "  tovrank --bin <pad naar TOVRANK_1.BIN, .CUE, .ISO of .IMG>";
 
 // The test tools that end the program as soon as the command line names them.
 int runTool(const ToolRequest& tool) {
@@ -106,16 +102,18 @@ int runTovrank(const std::vector<std::string>& arguments) {
 
     session().saveFolder = makeSaveFolder();
 
+    loadProgramPack(programFolder());
     const std::optional<LocatedGameData> located = findGameData(options);
     if (!located) {
-        showMessage(gameNotFoundMessage, true);
+        showMessage(gameNotFoundMessage(), true);
         return 1;
     }
     session().dataFolder = located->dataFolder;
 
+    // The XObjects first: the engine opens the XLibs that LINGO.INI declares as it starts.
+    installExtensionServices();
     initEngine(session().dataFolder);
     installPresentation();
-    installStandInServices();
     installVideoServices();
     traceCalls() = options.trace;
 
@@ -125,12 +123,12 @@ int runTovrank(const std::vector<std::string>& arguments) {
 
     StartupNames names;
     services.chooseLanguage(options, names);
-    movieFinder().startMovieName = names.startMovieName;
-    movieFinder().mainMovieAlias = names.mainMovieAlias;
 
     services.setUpTexturePacks(options.dumpTextures, options.hdScale);
     std::string firstMovie = options.movieName;
     services.ensureFirstMovie(names, firstMovie);
+    movieFinder().startMovieName = names.startMovieName;
+    movieFinder().mainMovieAlias = names.mainMovieAlias;
     services.setCdImagePath(cdImagePathFor(*located, options));
     installAudioServices();
     services.openAudioOutput(session().headlessMode);

@@ -1,10 +1,9 @@
 // The steps of start-up and of the main loop that belong to subsystems built separately: finding
 // the game data and its INI files, editions and language, texture packs, movies inside the game's
 // programs, CD audio, audio output, the window and the songs menu. Each is one operation in this
-// table; the defaults are the minimal forms that let the game play without those subsystems:
-//   - the game data is the folder named on the command line (when it is a folder); nobody is asked;
-//   - no INI files are written, every folder is the Dutch edition and no saved game exists;
-//   - no texture packs, no extraction from programs, no audio output, no songs menu (the game goes on);
+// table; the game data, INI files, editions, language and first movie are those of GameData.h, the
+// rest are minimal forms that let the game play without those subsystems:
+//   - no texture packs, no audio output, no songs menu (the game goes on);
 //   - no window backend: a run without --shot plays without a window (see Startup.cpp).
 #pragma once
 
@@ -38,8 +37,8 @@ struct StartupServices {
     std::function<void(const std::string& saveFolder)> writeGameIniFiles;
     // Settles the edition's language, window title and start movie name.
     std::function<void(const LaunchOptions& options, StartupNames& names)> chooseLanguage;
-    // Makes sure the first movie exists; may change the name of the movie to play.
-    std::function<void(const StartupNames& names, std::string& firstMovie)> ensureFirstMovie;
+    // Makes sure the first movie exists; may set the main movie's alias and change the movie to play.
+    std::function<void(StartupNames& names, std::string& firstMovie)> ensureFirstMovie;
     std::function<bool()> hasSavedGame;
 
     // ---- texture packs, CD audio, audio output ----

@@ -5,10 +5,12 @@
 #include <optional>
 
 #include "base/Text.h"
+#include "disc/Pack.h"
 #include "engine/EngineServices.h"
 #include "engine/Navigation.h"
 #include "engine/Renderer.h"
 #include "engine/StageImage.h"
+#include "shell/SystemPaths.h"
 #include "video/VideoFile.h"
 
 namespace tovrank {
@@ -46,6 +48,7 @@ void installVideoServices() {
 }
 
 int runAviTool(const std::string& file, const std::string& frame, const std::string& output) {
+    loadProgramPack(programFolder());
     const std::shared_ptr<VideoFile> video = openVideoFile(file);
     if (!video) return 1;
     const std::vector<uint32_t>& pixels = decodeVideoFrame(*video, leadingInt(frame));

@@ -6,6 +6,7 @@
 
 #include "base/Files.h"
 #include "engine/PlaybackFixture.h"
+#include "shell/GameData.h"
 #include "shell/HeadlessInput.h"
 #include "shell/InputQueue.h"
 #include "shell/MainLoop.h"
@@ -188,7 +189,8 @@ TEST_F(HeadlessRunTest, AMissingStartMovieIdlesUntilTheShot) {
 
 TEST_F(HeadlessRunTest, MissingGameDataEndsWithStatusOne) {
     EXPECT_EQ(run({"--shot", "5", "OUT/n.bmp", out.path() + "/no such folder"}), 1);
-    EXPECT_NE(log.find("De spelbestanden van Tovrank & Plimbo zijn niet gevonden."), std::string::npos);
+    // In the user's interface language: Dutch or English.
+    EXPECT_NE(log.find(gameNotFoundMessage()), std::string::npos) << log;
 }
 
 TEST_F(HeadlessRunTest, TheRunEndsWithTheMovie) {
@@ -206,18 +208,19 @@ TEST_F(HeadlessRunTest, ASongsMenuRunInHeadlessModeEndsTheProgram) {
     EXPECT_EQ(log.find("[einde]"), std::string::npos);
 }
 
-// After start-up, the commands that reach subsystems not built yet say so instead of doing nothing.
-TEST_F(HeadlessRunTest, CommandsOfSubsystemsNotBuiltSaySo) {
+// After start-up the XObjects answer, and the print command, whose subsystem is not built yet, says so
+// instead of doing nothing.
+TEST_F(HeadlessRunTest, XObjectsAnswerAndPrintingSaysItIsNotBuilt) {
     ASSERT_EQ(run({"--shot", "1", "OUT/s.bmp", playbackFixture("game")}), 0);
     LogCapture capture;
     EngineServices& services = engineServices();
     services.printing.printCommand("setDocumentName", nullptr, 0);
     services.extensions.openXLib(LingoValue::string("FILEIO.DLL"));
-    EXPECT_TRUE(services.extensions.createXObject("FileIO").isVoid());
-    EXPECT_EQ(capture.text(),
-              "[print] setDocumentName: printen is in deze versie nog niet gebouwd\n"
-              "[xlib] FILEIO.DLL: XObjects zijn in deze versie nog niet gebouwd\n"
-              "[xtra] FileIO: XObjects zijn in deze versie nog niet gebouwd\n");
+    const LingoValue* fileIO = findGlobal(intern("FileIO"));
+    ASSERT_NE(fileIO, nullptr);
+    EXPECT_EQ(fileIO->kind(), ValueKind::XObject);
+    EXPECT_EQ(services.extensions.createXObject("FileIO").kind(), ValueKind::XObject);
+    EXPECT_EQ(capture.text(), "[print] setDocumentName: printen is in deze versie nog niet gebouwd\n");
 }
 
 // --avi decodes one frame of an ffmpeg-made Cinepak file (160 x 120, 20 frames at 10 per second,

@@ -171,4 +171,19 @@ std::vector<std::string> cdDriveRoots() {
 
 char pathSeparator() { return '/'; }
 
+// The locale variables name the language as "ll_CC.encoding@modifier"; LANGUAGE may list several
+// separated by ':'. "C" and "POSIX" name no language.
+std::string uiLanguageName() {
+    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (!value || !*value) continue;
+        const std::string setting(value);
+        const size_t end = setting.find_first_of("_.@:-");
+        std::string name = setting.substr(0, end);
+        if (name == "C" || name == "POSIX" || name.empty()) continue;
+        return name;
+    }
+    return "";
+}
+
 }  // namespace tovrank::platform

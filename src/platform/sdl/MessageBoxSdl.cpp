@@ -10,4 +10,25 @@ bool showMessageBox(const std::string& caption, const std::string& text, Message
     return SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), nullptr) == 0;
 }
 
+bool askOkCancel(const std::string& caption, const std::string& text) {
+    enum : int { okButton = 1, cancelButton = 2 };
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, okButton, "OK"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, cancelButton, "Cancel"},
+    };
+    SDL_MessageBoxData box = {};
+    box.flags = SDL_MESSAGEBOX_INFORMATION;
+    box.title = caption.c_str();
+    box.message = text.c_str();
+    box.numbuttons = 2;
+    box.buttons = buttons;
+    int chosen = 0;
+    return SDL_ShowMessageBox(&box, &chosen) == 0 && chosen == okButton;
+}
+
+// SDL2 has no file dialog; the user names the game data on the command line instead.
+std::optional<std::string> chooseExistingFile(const std::string&, const std::vector<FileFilter>&) {
+    return std::nullopt;
+}
+
 }  // namespace tovrank::platform

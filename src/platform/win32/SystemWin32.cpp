@@ -205,4 +205,12 @@ char pathSeparator() {
     return '\\';
 }
 
+std::string uiLanguageName() {
+    wchar_t name[16] = {};
+    const LCID uiLocale = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
+    if (GetLocaleInfoW(uiLocale, LOCALE_SISO639LANGNAME, name, 16) > 0) return narrow(name);
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SISO639LANGNAME, name, 16) > 0) return narrow(name);
+    return "";
+}
+
 }  // namespace tovrank::platform
