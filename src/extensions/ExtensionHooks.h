@@ -1,0 +1,31 @@
+// What the XObjects ask of subsystems outside the extensions: the stage, CD audio, printing and the
+// saved-game dialog. Every operation has a default, so the XObjects work on their own in tests; the
+// shell installs the real operations at start-up. The defaults of subsystems that are not built yet
+// say so on the log.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tovrank {
+
+struct ExtensionHooks {
+    // Present the stage again at the next frame.
+    std::function<void()> markStageDirty = [] {};
+    std::function<int32_t()> cdTrackCount;
+    std::function<void(int32_t track)> playCdTrack;
+    std::function<bool()> isCdPlaying;
+    std::function<void()> stopCdTrack;
+    // Prints a bitmap member as a one-page document.
+    std::function<void(int32_t castLib, int32_t member, const std::string& documentName, bool landscape)>
+        printBitmapMember;
+    // The modal save/load dialog: the slot chosen, 1 ... 16, or 0.
+    std::function<int32_t(bool loading)> showSaveLoadDialog;
+};
+
+ExtensionHooks& extensionHooks();
+// Back to the defaults (tests).
+void resetExtensionHooks();
+
+}  // namespace tovrank

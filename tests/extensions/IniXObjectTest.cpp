@@ -1,0 +1,180 @@
+// The INI text rules and the INI module's methods on files in the save and game folders.
+#include "XObjectTestSupport.h"
+#include "extensions/ProfileFile.h"
+
+namespace tovrank::xobjecttest {
+namespace {
+
+TEST(ProfileTextTest, ReadsValuesWhateverTheSpacingCaseAndQuotes) {
+    const std::string text =
+        "; comment\r\n[ OTHER ]\r\nName=wrong\r\n[  Saved Games ]\r\n  name  =  'Tralum'  \r\n"
+        "one='\r\nmixed='x\"\r\nempty=\r\n[Saved games]\r\nlater=hidden\r\n";
+    const struct {
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"NAME", "Tralum"}, {"one", "'"},      {"mixed", "'x\""},
+        {"empty", ""},      {"later", "dflt"}, {"none", "dflt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(profileStringFromText(text, "saved games", c.key, "dflt", 511), c.expected) << c.key;
+    EXPECT_EQ(profileStringFromText(text, "Saved Games", "name", "", 3), "Tra");
+}
+
+TEST(ProfileTextTest, WritesChangeOnlyTheLineOrSectionConcerned) {
+    const struct {
+        const char* what;
+        const char* before;
+        const char* section;
+        std::optional<std::string_view> key;
+        std::optional<std::string_view> value;
+        const char* after;
+    } cases[] = {
+        {"insert before trailing blank lines", "[a]\r\nx=1\r\n\r\n\r\n[b]\r\n", "a", "y", "2",
+         "[a]\r\nx=1\r\ny=2\r\n\r\n\r\n[b]\r\n"},
+        {"replace keeps other lines", "[a]\r\n; note\r\nX = 1\r\nz=3\n", "A", "x", "9",
+         "[a]\r\n; note\r\nx=9\r\nz=3\n"},
+        {"no final line feed", "[a]\r\nx=1", "a", "y", "2", "[a]\r\nx=1\r\ny=2\r\n"},
+        {"append section", "[a]\r\nx=1", "new", "k", "v", "[a]\r\nx=1\r\n[new]\r\nk=v\r\n"},
+        {"append section to empty file", "", "new", "k", "v", "[new]\r\nk=v\r\n"},
+        {"delete key", "[a]\r\nx=1\r\ny=2\r\n", "a", "x", std::nullopt, "[a]\r\ny=2\r\n"},
+        {"delete missing key", "[a]\r\ny=2\r\n", "a", "x", std::nullopt, "[a]\r\ny=2\r\n"},
+        {"delete section", "[z]\r\n[a]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n", "a", std::nullopt, std::nullopt,
+         "[z]\r\n[b]\r\ny=2\r\n"},
+        {"delete missing section", "[b]\r\n", "a", std::nullopt, std::nullopt, "[b]\r\n"},
+        {"first of two sections", "[a]\r\nx=1\r\n[A]\r\nx=2\r\n", "a", "x", "3",
+         "[a]\r\nx=3\r\n[A]\r\nx=2\r\n"},
+        {"section header is not a prefix match", "[ab]\r\nx=1\r\n", "a", "x", "2",
+         "[ab]\r\nx=1\r\n[a]\r\nx=2\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(profileTextWithEntry(c.before, c.section, c.key, c.value), c.after) << c.what;
+}
+
+TEST(ProfileTextTest, EntryLinesAreBounded) {
+    const std::string value(5000, 'v');
+    const std::string text = profileTextWithEntry("", "s", "k", value);
+    EXPECT_EQ(text.size(), std::string("[s]\r\n").size() + 1199);
+    EXPECT_TRUE(text.ends_with("\r\n"));
+}
+
+using IniXObjectTest = XObjectTest;
+
+TEST_F(IniXObjectTest, GetPrivateProfileStringCutsToTheSize) {
+    saveFolder_.write("TRALUM.INI", "[Game]\r\nHero=Fribbe\r\n");
+    const LingoValue ini = call(createXObject("INI"), "mNew");
+    const struct {
+        LingoValue size;
+        const char* expected;
+    } cases[] = {
+        {integer(4), "Fri"}, {integer(0), "Fribbe"},  {integer(7), "Fribbe"},   {integer(6), "Fribb"},
+        {integer(1), ""},    {integer(-5), "Fribbe"}, {LingoValue(), "Fribbe"},
+    };
+    for (const auto& c : cases) {
+        const LingoValue got = call(ini, "mGetPrivateProfileString",
+                                    {text("game"), text("HERO"), text("x"), c.size, text("tralum.ini")});
+        EXPECT_EQ(plainText(got), c.expected) << literalText(c.size);
+    }
+    EXPECT_EQ(
+        plainText(call(ini, "mGetPrivateProfileString",
+                       {text("Game"), text("Villain"), text("nobody"), integer(99), text("TRALUM.INI")})),
+        "nobody");
+    // Missing arguments read as void: an empty default and no file.
+    EXPECT_EQ(plainText(call(ini, "mGetPrivateProfileString", {text("Game")})), "");
+}
+
+TEST_F(IniXObjectTest, GetPrivateProfileIntReadsALeadingNumberOrTheDefault) {
+    saveFolder_.write("s.ini", "[n]\r\na=42\r\nb= -7x\r\nc=x7\r\nd=\r\n");
+    const LingoValue ini = createXObject("ini");
+    const struct {
+        const char* key;
+        int32_t expected;
+    } cases[] = {{"a", 42}, {"b", -7}, {"c", 0}, {"d", 5}, {"missing", 5}};
+    for (const auto& c : cases) {
+        const LingoValue got =
+            call(ini, "mGetPrivateProfileInt", {text("n"), text(c.key), integer(5), text("S.INI")});
+        EXPECT_EQ(toInteger(got), c.expected) << c.key;
+    }
+}
+
+TEST_F(IniXObjectTest, TheSaveFolderCopyComesBeforeTheGameFolderCopy) {
+    dataFolder_.write("ORVENDO.INI", "[s]\r\nk=game\r\nonly=data\r\n");
+    const LingoValue ini = createXObject("INI");
+    auto read = [&](const char* key) {
+        return plainText(
+            call(ini, "mGetPrivateProfileString",
+                 {text("s"), text(key), text("-"), integer(0), text("C:\\WINDOWS\\ORVENDO.INI")}));
+    };
+    EXPECT_EQ(read("k"), "game");
+    saveFolder_.write("orvendo.ini", "[s]\r\nk=saved\r\n");
+    EXPECT_EQ(read("k"), "saved");
+    EXPECT_EQ(read("only"), "-");
+}
+
+TEST_F(IniXObjectTest, WritesLandInTheSaveFolderEvenForGameFolderFiles) {
+    const std::string gameCopy = dataFolder_.write("ORVENDO.INI", "[s]\r\nkeep=1\r\n");
+    const LingoValue ini = createXObject("INI");
+    EXPECT_EQ(toInteger(call(ini, "mWritePrivateProfileString",
+                             {text("s"), text("new"), text("2"), text("ORVENDO.INI")})),
+              1);
+    EXPECT_EQ(savedFile("ORVENDO.INI"), "[s]\r\nkeep=1\r\nnew=2\r\n");
+    const auto untouched = readWholeFile(gameCopy);
+    EXPECT_EQ(std::string(untouched->begin(), untouched->end()), "[s]\r\nkeep=1\r\n");
+}
+
+TEST_F(IniXObjectTest, APackedFileIsShadowedByANewFileHoldingTheWrittenKey) {
+    const std::string packed = joinPath(dataFolder_.path(), "PACKED.INI");
+    setDataFileFallback(packedFile(packed, "[s]\r\nold=1\r\n"));
+    const LingoValue ini = createXObject("INI");
+    auto read = [&](const char* key) {
+        return plainText(call(ini, "mGetPrivateProfileString",
+                              {text("s"), text(key), text("-"), integer(0), text("packed.ini")}));
+    };
+    EXPECT_EQ(read("old"), "1");
+    call(ini, "mWritePrivateProfileString", {text("s"), text("new"), text("2"), text("packed.ini")});
+    EXPECT_EQ(savedFile("packed.ini"), "[s]\r\nnew=2\r\n");
+    EXPECT_EQ(read("old"), "-");
+    EXPECT_EQ(read("new"), "2");
+}
+
+TEST_F(IniXObjectTest, HostileFileNamesStayInsideTheFolders) {
+    const LingoValue ini = createXObject("INI");
+    const struct {
+        const char* name;
+        int32_t written;
+        const char* savedAs;  // nullptr: nothing written
+    } cases[] = {
+        {"..\\..\\escape.ini", 1, "escape.ini"},
+        {"../../escape2.ini", 1, "escape2.ini"},
+        {"/etc/escape3.ini", 1, "escape3.ini"},
+        {"C:escape4.ini", 1, "escape4.ini"},
+        {"..", 0, nullptr},
+        {"dir/..", 0, nullptr},
+        {".", 0, nullptr},
+        {"", 0, nullptr},
+        {"C:\\WINDOWS\\", 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(toInteger(call(ini, "mWritePrivateProfileString",
+                                 {text("s"), text("k"), text("v"), text(c.name)})),
+                  c.written);
+        if (c.savedAs) {
+            EXPECT_EQ(savedFile(c.savedAs), "[s]\r\nk=v\r\n");
+        }
+    }
+    const std::string zeroByte("..\0x.ini", 8);
+    EXPECT_EQ(
+        toInteger(call(ini, "mWritePrivateProfileString", {text("s"), text("k"), text("v"), text(zeroByte)})),
+        0);
+}
+
+TEST_F(IniXObjectTest, NothingIsWrittenWithoutASaveFolder) {
+    session().saveFolder.clear();
+    EXPECT_EQ(toInteger(call(createXObject("INI"), "mWritePrivateProfileString",
+                             {text("s"), text("k"), text("v"), text("x.ini")})),
+              0);
+}
+
+}  // namespace
+}  // namespace tovrank::xobjecttest
