@@ -52,8 +52,17 @@ class GameDataTest : public ::testing::Test {
         resetSession();
     }
 
-    std::string path(const std::string& relative) const { return joinPath(root.path(), relative); }
-    std::string save() const { return path("save"); }
+    // A path below the test folder, with the system's separators as the code under test joins them.
+    std::string path(std::string relative) const {
+#ifdef _WIN32
+        for (char& c : relative)
+            if (c == '/') c = '\\';
+#endif
+        return joinPath(root.path(), relative);
+    }
+    std::string save() const {
+        return path("save");
+    }
     std::string game(const std::string& relative) {
         root.write(relative + "/Tralum.dxr", "movie");
         return path(relative);
@@ -365,7 +374,7 @@ TEST_F(GameDataTest, TheProjectorEditionPlaysItsMainMovieFromTheSaveFolder) {
     LogCapture capture;
     ensureFirstMovie(names, firstMovie);
     EXPECT_EQ(capture.text(), "[disc] hoofdfilm uit TRALUM.EXE halen ...\n[disc] geen film in TRALUM.EXE\n");
-    EXPECT_EQ(extracted, std::vector<std::string>{path("projector") + " -> " + save() + "/tralum_d4.dxr"});
+    EXPECT_EQ(extracted, std::vector<std::string>{path("projector") + " -> " + path("save/tralum_d4.dxr")});
     EXPECT_EQ(names.mainMovieAlias, "tralum_d4");
     EXPECT_EQ(firstMovie, "tralum");
 
@@ -390,7 +399,7 @@ TEST_F(GameDataTest, AMissingStartMovieIsTakenOutOfTheStartProgram) {
                   "[disc] start.dxr uit START32.EXE of SETUP.EXE halen ...\n[disc] start.dxr niet "
                   "gevonden in " +
                       path("dutch") + "\n");
-        EXPECT_EQ(extracted, std::vector<std::string>{path("dutch") + " -> " + save() + "/start.dxr"});
+        EXPECT_EQ(extracted, std::vector<std::string>{path("dutch") + " -> " + path("save/start.dxr")});
     }
     extractionWorks = true;
     names.startMovieName = "start_nordic";
@@ -398,7 +407,7 @@ TEST_F(GameDataTest, AMissingStartMovieIsTakenOutOfTheStartProgram) {
         LogCapture capture;
         ensureFirstMovie(names, firstMovie);
         EXPECT_EQ(capture.text(), "[disc] start.dxr uit START32.EXE of SETUP.EXE halen ...\n");
-        EXPECT_EQ(extracted.back(), path("dutch") + " -> " + save() + "/start_nordic.dxr");
+        EXPECT_EQ(extracted.back(), path("dutch") + " -> " + path("save/start_nordic.dxr"));
     }
     for (const char* present : {"dutch/START.DXR", "save/start_nordic.dxr"}) {
         std::filesystem::remove(path("dutch/START.DXR"));
@@ -439,7 +448,8 @@ TEST_F(GameDataTest, ARealImageNamedWithBinIsUnpackedAndHoldsTheGame) {
     const auto located = locate(path("nothing here"), TOVRANK_GAME_DISC_IMAGE);
     ASSERT_TRUE(located);
     EXPECT_EQ(located->dataFolder, path("save/data"));
-    EXPECT_EQ(located->imagePath, TOVRANK_GAME_DISC_IMAGE);
+    EXPECT_TRUE(std::filesystem::equivalent(located->imagePath, TOVRANK_GAME_DISC_IMAGE))
+        << located->imagePath;
     EXPECT_TRUE(std::filesystem::exists(path("save/data/MOVIES/INTRO.DXR")));
 }
 #endif
