@@ -11,87 +11,25 @@ set -u
 tovrank=$1
 game=$2
 work=$3
+window_tests_folder=$(dirname "$0")
 
 fail() {
     echo "real_window: FAIL: $*" >&2
     exit 1
 }
 
-# Debian's imagemagick; /usr/local/bin may hold something else named convert.
-convert_tool=""
-for candidate in convert-im6.q16 /usr/bin/convert; do
-    if command -v "$candidate" >/dev/null 2>&1; then
-        convert_tool=$(command -v "$candidate")
-        break
-    fi
-done
-for tool in Xvfb xdotool import openbox; do
-    command -v "$tool" >/dev/null 2>&1 ||
-        fail "$tool is missing: install the packages xvfb xdotool imagemagick openbox (make deps does)"
-done
-[ -n "$convert_tool" ] || fail "ImageMagick's convert is missing: install the package imagemagick"
+. "$window_tests_folder/window_session.sh"
+
+require_x_tools
 [ -x "$tovrank" ] || fail "no tovrank program at $tovrank"
 [ -f "$game/start.dxr" ] || fail "no generated game at $game (target playback_fixtures)"
 
 rm -rf "$work"
 mkdir -p "$work/home" || fail "cannot create $work"
-
-xvfb_pid=""
-tovrank_pid=""
-wm_pid=""
-cleanup() {
-    [ -n "$tovrank_pid" ] && kill -KILL "$tovrank_pid" 2>/dev/null
-    [ -n "$wm_pid" ] && kill -TERM "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill -TERM "$xvfb_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null
-}
-trap cleanup EXIT
+trap stop_x_session EXIT
 trap 'exit 1' INT TERM HUP
 
-# wait_until SECONDS COMMAND...: runs COMMAND every tenth of a second until it succeeds or time is up.
-wait_until() {
-    deadline=$(($(date +%s) + $1))
-    shift
-    while :; do
-        "$@" && return 0
-        [ "$(date +%s)" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
-
-process_gone() { ! kill -0 "$1" 2>/dev/null; }
-
-# A display number nobody uses. Tests running side by side may race for one: the display is ours only
-# when its lock file names our Xvfb; a server that lost the race exits and the next number is tried.
-xvfb_owns() {
-    kill -0 "$xvfb_pid" 2>/dev/null || return 0
-    [ -S "/tmp/.X11-unix/X$1" ] && [ "$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null)" = "$xvfb_pid" ]
-}
-display=""
-for number in 90 91 92 93 94 95 96 97 98 99; do
-    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    if wait_until 5 xvfb_owns "$number" && kill -0 "$xvfb_pid" 2>/dev/null; then
-        display=":$number"
-        break
-    fi
-    kill -TERM "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=""
-done
-[ -n "$display" ] || fail "could not start Xvfb on any display from :90 to :99 (see $work/xvfb.log)"
-export DISPLAY="$display"
-
-# Full screen is a request to the window manager: without one the X window keeps its size.
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-# A fresh server may turn the first client away; one more try then.
-start_wm() {
-    HOME="$work/home" XDG_CONFIG_HOME="$work/home" openbox >>"$work/openbox.log" 2>&1 &
-    wm_pid=$!
-    wait_until 5 wm_running
-}
-start_wm || { kill -TERM "$wm_pid" 2>/dev/null; start_wm; } || fail "openbox did not start (see $work/openbox.log)"
+start_x_session 90 99
 
 # SDL and X11 keep allocations until exit that a sanitizer build would call leaks: not ours to judge here.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -100,91 +38,13 @@ export SDL_AUDIODRIVER=dummy
 HOME="$work/home" XDG_DATA_HOME="$work/home" XDG_CONFIG_HOME="$work/home" \
     "$tovrank" --scale 1 "$game" >"$work/tovrank.log" 2>&1 &
 tovrank_pid=$!
+find_window 15
 
-window=$(timeout 15 xdotool search --sync --onlyvisible --name "Tovrank" 2>/dev/null | head -n 1)
-[ -n "$window" ] || fail "no visible window named Tovrank within 15 s (see $work/tovrank.log)"
-
-# pixel FILE X Y: the colour at client point (X, Y) as #RRGGBB.
-pixel() {
-    "$convert_tool" "$1" -crop "1x1+$2+$3" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1
-}
-
-shot_count=0
-# shoot NAME: a screenshot of the window into $work/NAME.png; sets backdrop, title and door to the
-# colours of an empty corner, the start movie's title and the main movie's door.
-shoot() {
-    kill -0 "$tovrank_pid" 2>/dev/null || fail "tovrank ended early (see $work/tovrank.log)"
-    shot_count=$((shot_count + 1))
-    import -window "$window" "$work/$1.png" 2>>"$work/import.log" || return 1
-    backdrop=$(pixel "$work/$1.png" 20 460)
-    title=$(pixel "$work/$1.png" 300 230)
-    door=$(pixel "$work/$1.png" 540 180)
-    [ -n "$backdrop" ] && [ -n "$title" ] && [ -n "$door" ]
-}
-
-# The start movie: its title block (100 x 40 at 270, 220) on the stage backdrop, no door.
-start_shown() { shoot start && [ "$title" != "$backdrop" ] && [ "$door" = "$backdrop" ]; }
-wait_until 10 start_shown ||
-    fail "the start movie's title never showed (backdrop ${backdrop:-?}, title ${title:-?}; see $work/start.png)"
-start_backdrop=$backdrop
-
-# The start movie loops until a mouse-down; its SkipIntro script leads to INTRO and then to main,
-# whose room fills the stage (the title's place included) with the door at (500, 100)-(580, 260).
-xdotool mousemove --window "$window" 320 240 click 1 || fail "xdotool could not click the window"
-main_shown() {
-    shoot main && [ "$backdrop" != "$start_backdrop" ] && [ "$title" = "$backdrop" ] && [ "$door" != "$backdrop" ]
-}
-wait_until 15 main_shown ||
-    fail "after the click the main movie's room and door never showed (backdrop ${backdrop:-?}, where the title was ${title:-?}, door ${door:-?}; see $work/main.png, $work/tovrank.log)"
-
-# The pointer over the door is the room's 16 x 16 cursor member (hot spot at its registration point,
-# opaque where its mask is set); over the ball it is hidden; over the bare room it is the arrow.
-cursor_image="python3 $(dirname "$0")/cursor_image.py"
-pointer_is() {
-    xdotool mousemove --window "$window" "$1" "$2" || return 1
-    pointer=$($cursor_image)
-    case $3 in
-        arrow) [ -n "$pointer" ] && [ "$pointer" != none ] && [ "$pointer" != "$door_pointer" ] ;;
-        *) [ "$pointer" = "$3" ] ;;
-    esac
-}
-door_pointer="16x16 hot 3,5 opaque 160"
-wait_until 5 pointer_is 540 180 "$door_pointer" || fail "over the door the pointer is '$pointer', not the door's cursor ($door_pointer)"
-wait_until 5 pointer_is 100 400 none || fail "over the ball the pointer is '$pointer', not hidden"
-wait_until 5 pointer_is 20 460 arrow || fail "over the room the pointer is '$pointer', not the arrow"
-
-# ball_at FILE X Y X2 Y2: the ball's colour at (X, Y) and the room's at (X2, Y2), where it is not.
-ball_at() { [ "$(pixel "$1" "$2" "$3")" = "$ball" ] && [ "$(pixel "$1" "$4" "$5")" = "$room_backdrop" ]; }
-room_backdrop=$backdrop
-ball=$(pixel "$work/main.png" 100 400)
-[ -n "$ball" ] && [ "$ball" != "$room_backdrop" ] || fail "no ball at (100, 400) in the room (see $work/main.png)"
-
-# The ball (sprite 3, moveable) follows a drag from (100, 400) to (300, 400).
-xdotool mousemove --window "$window" 100 400 mousedown 1 sleep 0.2 mousemove --window "$window" 200 400 \
-    sleep 0.2 mousemove --window "$window" 300 400 sleep 0.2 mouseup 1 || fail "xdotool could not drag"
-dragged() { shoot dragged && ball_at "$work/dragged.png" 300 400 100 400; }
-wait_until 10 dragged || fail "the ball did not follow the drag to (300, 400) (see $work/dragged.png)"
-
-# The key "u" lifts it by 100 (the main movie's keyDown script).
-xdotool windowfocus --sync "$window" key u || fail "xdotool could not type"
-lifted() { shoot lifted && ball_at "$work/lifted.png" 300 300 300 400; }
-wait_until 10 lifted || fail "the key u did not lift the ball to (300, 300) (see $work/lifted.png)"
-
-# Alt+Enter: the whole 1280 x 1024 screen, the stage twice as large between bars of 32 rows; and back.
-geometry() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
-xdotool key alt+Return || fail "xdotool could not press Alt+Enter"
-full_screen() { [ "$(geometry)" = "1280x1024" ] && shoot full && ball_at "$work/full.png" 600 632 600 832; }
-wait_until 10 full_screen || fail "Alt+Enter did not show the stage on the full screen (window $(geometry); see $work/full.png)"
-xdotool key alt+Return || fail "xdotool could not press Alt+Enter"
-windowed() { [ "$(geometry)" = "640x480" ] && shoot windowed && ball_at "$work/windowed.png" 300 300 300 400; }
-wait_until 10 windowed || fail "the second Alt+Enter did not bring back the 640 x 480 window (window $(geometry); see $work/windowed.png)"
+walk_the_game 15
+toggle_full_screen
 
 # SDL turns SIGTERM into its quit event: the same close request as the window's close button.
 kill -TERM "$tovrank_pid"
-wait_until 10 process_gone "$tovrank_pid" || fail "tovrank did not end within 10 s of the close request"
-wait "$tovrank_pid"
-status=$?
-tovrank_pid=""
-[ "$status" -eq 0 ] || fail "tovrank ended with status $status after the close request (see $work/tovrank.log)"
+expect_clean_end 10
 
 echo "real_window: start $start_backdrop/title, main $room_backdrop/door $door, door and ball pointers, ball $ball dragged, lifted by a key, full screen and back, closed cleanly; $shot_count screenshots on $display"

@@ -2,8 +2,8 @@
 # Plays the generated game with the Windows program under Wine in a real Win32 window on a private
 # Xvfb display with a window manager: the start movie must show, a click must take it (through its
 # SkipIntro mouse-down script and INTRO) to the main movie's room with its door, the pointer must take
-# the shapes the room's sprites ask for, the ball must follow a drag and the key "u", Alt+Enter must
-# switch to full screen with black bars and back, a smaller window must show the whole stage, and a
+# the shapes the room's sprites ask for, the ball must follow a drag and the key "u", a smaller window
+# must show the whole stage, Alt+Enter must switch to full screen with black bars and back, and a
 # close request must end tovrank cleanly.
 #   wine_window_test.sh TOVRANK_EXE GAME_FOLDER WORK_FOLDER [PLATFORM_TESTS_EXE]
 # With the platform test program, its window tests (which skip without a display) run first on the
@@ -16,37 +16,20 @@ tovrank=$1
 game=$2
 work=$3
 platform_tests=${4:-}
+window_tests_folder=$(dirname "$0")
 
 fail() {
     echo "wine_window: FAIL: $*" >&2
     exit 1
 }
 
-first_program() {
-    for candidate in "$@"; do
-        if [ -x "$candidate" ]; then
-            echo "$candidate"
-            return 0
-        fi
-        found=$(command -v "$candidate" 2>/dev/null) && {
-            echo "$found"
-            return 0
-        }
-    done
-    return 1
-}
+. "$window_tests_folder/window_session.sh"
 
-# Debian's imagemagick; /usr/local/bin may hold something else named convert.
-convert_tool=$(first_program convert-im6.q16 /usr/bin/convert) ||
-    fail "ImageMagick's convert is missing: install the package imagemagick"
+require_x_tools
 # Debian's wine64 package puts the loader and the server under /usr/lib/wine.
 wine=${WINE:-$(first_program /usr/lib/wine/wine64 wine64 wine)} || fail "wine is missing: install the package wine64"
 wineserver=${WINESERVER:-$(first_program /usr/lib/wine/wineserver64 wineserver)} ||
     fail "wineserver is missing: install the package wine64"
-for tool in Xvfb xdotool import openbox xprop; do
-    command -v "$tool" >/dev/null 2>&1 ||
-        fail "$tool is missing: install the packages xvfb xdotool imagemagick openbox x11-utils"
-done
 [ -f "$tovrank" ] || fail "no Windows program at $tovrank"
 [ -f "$game/start.dxr" ] || fail "no generated game at $game (target playback_fixtures)"
 
@@ -62,31 +45,13 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export HOME="$work/home"
 
-xvfb_pid=""
-tovrank_pid=""
-wm_pid=""
-cleanup() {
+stop_wine_session() {
     [ -n "$tovrank_pid" ] && kill -KILL "$tovrank_pid" 2>/dev/null
     "$wineserver" -k >/dev/null 2>&1
-    [ -n "$wm_pid" ] && kill -TERM "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill -TERM "$xvfb_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null
+    stop_x_session
 }
-trap cleanup EXIT
+trap stop_wine_session EXIT
 trap 'exit 1' INT TERM HUP
-
-# wait_until SECONDS COMMAND...: runs COMMAND every tenth of a second until it succeeds or time is up.
-wait_until() {
-    deadline=$(($(date +%s) + $1))
-    shift
-    while :; do
-        "$@" && return 0
-        [ "$(date +%s)" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
-
-process_gone() { ! kill -0 "$1" 2>/dev/null; }
 
 # The prefix is made without a display, so that Wine's first start shows no dialog.
 (unset DISPLAY WAYLAND_DISPLAY && "$wine" wineboot --init </dev/null >"$work/wineboot.log" 2>&1) ||
@@ -95,41 +60,7 @@ process_gone() { ! kill -0 "$1" 2>/dev/null; }
 "$wineserver" -k >/dev/null 2>&1
 "$wineserver" -w >/dev/null 2>&1
 
-# A display number nobody uses. Tests running side by side may race for one: the display is ours only
-# when its lock file names our Xvfb; a server that lost the race exits and the next number is tried.
-xvfb_owns() {
-    kill -0 "$xvfb_pid" 2>/dev/null || return 0
-    [ -S "/tmp/.X11-unix/X$1" ] && [ "$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null)" = "$xvfb_pid" ]
-}
-display=""
-for number in 80 81 82 83 84 85 86 87 88 89; do
-    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    if wait_until 5 xvfb_owns "$number" && kill -0 "$xvfb_pid" 2>/dev/null; then
-        display=":$number"
-        break
-    fi
-    kill -TERM "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=""
-done
-[ -n "$display" ] || fail "could not start Xvfb on any display from :80 to :89 (see $work/xvfb.log)"
-export DISPLAY="$display"
-unset WAYLAND_DISPLAY
-
-# Full screen and the close button go through the window manager.
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-# A fresh server may turn the first client away; one more try then.
-start_wm() {
-    XDG_CONFIG_HOME="$work/home" openbox >>"$work/openbox.log" 2>&1 &
-    wm_pid=$!
-    wait_until 5 wm_running
-}
-start_wm || {
-    kill -TERM "$wm_pid" 2>/dev/null
-    start_wm
-} || fail "openbox did not start (see $work/openbox.log)"
+start_x_session 80 89
 
 if [ -n "$platform_tests" ]; then
     timeout 60 "$wine" "$platform_tests" --gtest_filter='WindowWin32Test.*' >"$work/window_tests.log" 2>&1 ||
@@ -142,111 +73,26 @@ fi
 
 "$wine" "$tovrank" --scale 1 "$game" >"$work/tovrank.log" 2>&1 &
 tovrank_pid=$!
-
-window=$(timeout 30 xdotool search --sync --onlyvisible --name "Tovrank" 2>/dev/null | head -n 1)
-[ -n "$window" ] || fail "no visible window named Tovrank within 30 s (see $work/tovrank.log)"
-
-# pixel FILE X Y: the colour at client point (X, Y) as #RRGGBB.
-pixel() {
-    "$convert_tool" "$1" -crop "1x1+$2+$3" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1
-}
-
-geometry() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
-
-shot_count=0
-# shoot NAME: a screenshot of the window into $work/NAME.png; sets backdrop, title and door to the
-# colours of an empty corner, the start movie's title and the main movie's door.
-shoot() {
-    kill -0 "$tovrank_pid" 2>/dev/null || fail "tovrank ended early (see $work/tovrank.log)"
-    shot_count=$((shot_count + 1))
-    import -window "$window" "$work/$1.png" 2>>"$work/import.log" || return 1
-    backdrop=$(pixel "$work/$1.png" 20 460)
-    title=$(pixel "$work/$1.png" 300 230)
-    door=$(pixel "$work/$1.png" 540 180)
-    [ -n "$backdrop" ] && [ -n "$title" ] && [ -n "$door" ]
-}
+find_window 30
 
 # The client is 640 x 480 (scale 1), whatever frame the window manager draws around it.
-wait_until 10 sh -c "[ \"\$(xdotool getwindowgeometry $window | sed -n 's/.*Geometry: //p')\" = 640x480 ]" ||
-    fail "the window's client is $(geometry), not 640x480"
+client_is() { [ "$(geometry)" = "$1" ]; }
+wait_until 10 client_is 640x480 || fail "the window's client is $(geometry), not 640x480"
 
-# The start movie: its title block (100 x 40 at 270, 220) on the stage backdrop, no door.
-start_shown() { shoot start && [ "$title" != "$backdrop" ] && [ "$door" = "$backdrop" ]; }
-wait_until 20 start_shown ||
-    fail "the start movie's title never showed (backdrop ${backdrop:-?}, title ${title:-?}; see $work/start.png)"
-start_backdrop=$backdrop
-
-# The start movie loops until a mouse-down; its SkipIntro script leads to INTRO and then to main,
-# whose room fills the stage (the title's place included) with the door at (500, 100)-(580, 260).
-xdotool mousemove --window "$window" 320 240 click 1 || fail "xdotool could not click the window"
-main_shown() {
-    shoot main && [ "$backdrop" != "$start_backdrop" ] && [ "$title" = "$backdrop" ] && [ "$door" != "$backdrop" ]
-}
-wait_until 20 main_shown ||
-    fail "after the click the main movie's room and door never showed (backdrop ${backdrop:-?}, where the title was ${title:-?}, door ${door:-?}; see $work/main.png, $work/tovrank.log)"
-
-# The pointer over the door is the room's 16 x 16 cursor member (hot spot at its registration point,
-# opaque where its mask is set), made by CreateIconIndirect; over the ball it is hidden; over the
-# bare room it is the arrow.
-cursor_image="python3 $(dirname "$0")/cursor_image.py"
-pointer_is() {
-    xdotool mousemove --window "$window" "$1" "$2" || return 1
-    pointer=$($cursor_image)
-    case $3 in
-        arrow) [ -n "$pointer" ] && [ "$pointer" != none ] && [ "$pointer" != "$door_pointer" ] ;;
-        *) [ "$pointer" = "$3" ] ;;
-    esac
-}
-door_pointer="16x16 hot 3,5 opaque 160"
-wait_until 5 pointer_is 540 180 "$door_pointer" || fail "over the door the pointer is '$pointer', not the door's cursor ($door_pointer)"
-wait_until 5 pointer_is 100 400 none || fail "over the ball the pointer is '$pointer', not hidden"
-wait_until 5 pointer_is 20 460 arrow || fail "over the room the pointer is '$pointer', not the arrow"
-
-# ball_at FILE X Y X2 Y2: the ball's colour at (X, Y) and the room's at (X2, Y2), where it is not.
-ball_at() { [ "$(pixel "$1" "$2" "$3")" = "$ball" ] && [ "$(pixel "$1" "$4" "$5")" = "$room_backdrop" ]; }
-room_backdrop=$backdrop
-ball=$(pixel "$work/main.png" 100 400)
-[ -n "$ball" ] && [ "$ball" != "$room_backdrop" ] || fail "no ball at (100, 400) in the room (see $work/main.png)"
-
-# The ball (sprite 3, moveable) follows a drag from (100, 400) to (300, 400).
-xdotool mousemove --window "$window" 100 400 mousedown 1 sleep 0.2 mousemove --window "$window" 200 400 \
-    sleep 0.2 mousemove --window "$window" 300 400 sleep 0.2 mouseup 1 || fail "xdotool could not drag"
-dragged() { shoot dragged && ball_at "$work/dragged.png" 300 400 100 400; }
-wait_until 10 dragged || fail "the ball did not follow the drag to (300, 400) (see $work/dragged.png)"
-
-# The key "u" lifts it by 100 (the main movie's keyDown script): a virtual key and its WM_CHAR.
-xdotool mousemove --window "$window" 20 460 || fail "xdotool could not move the pointer"
-xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
-xdotool key u || fail "xdotool could not type"
-lifted() { shoot lifted && ball_at "$work/lifted.png" 300 300 300 400; }
-wait_until 10 lifted || fail "the key u did not lift the ball to (300, 300) (see $work/lifted.png)"
+walk_the_game 20
 
 # Shrunk to 480 x 360 the stage fills the client at three quarters (the halftone stretch).
 xdotool windowsize "$window" 480 360 || fail "xdotool could not resize the window"
-shrunk() { [ "$(geometry)" = "480x360" ] && shoot shrunk && ball_at "$work/shrunk.png" 225 225 225 300; }
+shrunk() { client_is 480x360 && shoot shrunk && ball_at "$work/shrunk.png" 225 225 225 300; }
 wait_until 10 shrunk || fail "shrunk to 480 x 360 the stage did not follow (window $(geometry); see $work/shrunk.png)"
 xdotool windowsize "$window" 640 480 || fail "xdotool could not resize the window"
-wait_until 10 sh -c "[ \"\$(xdotool getwindowgeometry $window | sed -n 's/.*Geometry: //p')\" = 640x480 ]" ||
-    fail "the window did not grow back to 640 x 480 (window $(geometry))"
+wait_until 10 client_is 640x480 || fail "the window did not grow back to 640 x 480 (window $(geometry))"
 
-# Alt+Enter: a popup over the whole 1280 x 1024 screen, the stage twice as large between bars of 32
-# rows; and back to the 640 x 480 window.
-xdotool key alt+Return || fail "xdotool could not press Alt+Enter"
-full_screen() { [ "$(geometry)" = "1280x1024" ] && shoot full && ball_at "$work/full.png" 600 632 600 832; }
-wait_until 10 full_screen || fail "Alt+Enter did not show the stage on the full screen (window $(geometry); see $work/full.png)"
-bars=$(pixel "$work/full.png" 640 10)
-[ "$bars" = "#000000" ] || fail "the bar above the full-screen stage is $bars, not black (see $work/full.png)"
-xdotool key alt+Return || fail "xdotool could not press Alt+Enter"
-windowed() { [ "$(geometry)" = "640x480" ] && shoot windowed && ball_at "$work/windowed.png" 300 300 300 400; }
-wait_until 10 windowed || fail "the second Alt+Enter did not bring back the 640 x 480 window (window $(geometry); see $work/windowed.png)"
+toggle_full_screen
 
 # Alt+F4 is the window manager's Close, the close button's request: Wine turns it into WM_CLOSE,
 # which ends the main loop.
 xdotool key alt+F4 || fail "xdotool could not press Alt+F4"
-wait_until 15 process_gone "$tovrank_pid" || fail "tovrank did not end within 15 s of the close request"
-wait "$tovrank_pid"
-status=$?
-tovrank_pid=""
-[ "$status" -eq 0 ] || fail "tovrank ended with status $status after the close request (see $work/tovrank.log)"
+expect_clean_end 15
 
 echo "wine_window: start $start_backdrop/title, main $room_backdrop/door $door, door and ball pointers, ball $ball dragged, lifted by a key, shrunk to 480x360, full screen with black bars and back, closed cleanly; $shot_count screenshots on $display"
