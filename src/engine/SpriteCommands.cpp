@@ -23,16 +23,6 @@ int32_t constrained(int32_t value, int32_t low, int32_t high) {
 
 }  // namespace
 
-int32_t pointerH(const MovieContext& context) {
-    const MovieWindow* window = windowOfContext(context);
-    return window ? wrappingSub(stage().mouseH, window->left) : stage().mouseH;
-}
-
-int32_t pointerV(const MovieContext& context) {
-    const MovieWindow* window = windowOfContext(context);
-    return window ? wrappingSub(stage().mouseV, window->top) : stage().mouseV;
-}
-
 // spriteBox channel, left, top, right, bottom: stretches the sprite to the box and moves it there.
 void spriteBoxCommand(LingoValue&, const LingoValue* arguments, int count) {
     MovieContext& context = currentContext();
@@ -57,19 +47,13 @@ void spriteBoxCommand(LingoValue&, const LingoValue* arguments, int count) {
 // rollOver(channel): whether the pointer is over that sprite; rollOver(): the topmost sprite under it.
 void rollOverCommand(LingoValue& result, const LingoValue* arguments, int count) {
     const MovieContext& context = currentContext();
-    const int32_t x = pointerH(context);
-    const int32_t y = pointerV(context);
+    const ContextPoint pointer = pointerInContext(context);
     if (count >= 1) {
-        result = LingoValue::integer(hitTestSprite(context, toInteger(arguments[0]), x, y) ? 1 : 0);
+        result = LingoValue::integer(
+            hitTestSprite(context, toInteger(arguments[0]), pointer.x, pointer.y) ? 1 : 0);
         return;
     }
-    for (int32_t channel = spriteChannelCount; channel >= 1; --channel) {
-        if (hitTestSprite(context, channel, x, y)) {
-            result = LingoValue::integer(channel);
-            return;
-        }
-    }
-    result = LingoValue::integer(0);
+    result = LingoValue::integer(topmostHitSprite(context, pointer.x, pointer.y));
 }
 
 void constrainHCommand(LingoValue& result, const LingoValue* arguments, int count) {

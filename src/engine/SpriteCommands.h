@@ -8,13 +8,6 @@
 
 namespace tovrank {
 
-struct MovieContext;
-
-// The pointer in the coordinates of `context`: for a movie in a window, relative to the window's
-// top-left corner.
-int32_t pointerH(const MovieContext& context);
-int32_t pointerV(const MovieContext& context);
-
 void spriteBoxCommand(LingoValue& result, const LingoValue* arguments, int count);
 void rollOverCommand(LingoValue& result, const LingoValue* arguments, int count);
 void constrainHCommand(LingoValue& result, const LingoValue* arguments, int count);

@@ -1,5 +1,6 @@
 #include "engine/SpriteHitTest.h"
 
+#include "engine/Navigation.h"
 #include "engine/SpriteGeometry.h"
 #include "moviefiles/Movie.h"
 
@@ -110,6 +111,19 @@ int32_t topmostPointerTarget(const MovieContext& context, int32_t x, int32_t y) 
 
 int32_t topmostPointerTarget(int32_t x, int32_t y) {
     return topmostPointerTarget(currentContext(), x, y);
+}
+
+int32_t topmostHitSprite(const MovieContext& context, int32_t x, int32_t y) {
+    for (int32_t channel = spriteChannelCount; channel >= 1; --channel)
+        if (hitTestSprite(context, channel, x, y)) return channel;
+    return 0;
+}
+
+ContextPoint pointerInContext(const MovieContext& context) {
+    const MovieWindow* window = windowOfContext(context);
+    const StageState& state = stage();
+    return {wrappingSub(state.mouseH, window ? window->left : 0),
+            wrappingSub(state.mouseV, window ? window->top : 0)};
 }
 
 int32_t topmostActiveSprite(const MovieContext& context, int32_t x, int32_t y) {

@@ -9,6 +9,12 @@ namespace tovrank {
 
 struct CastMember;
 
+// The pointer in the coordinates of a context: for a movie in a window, from the window's top-left.
+struct ContextPoint {
+    int32_t x = 0, y = 0;
+};
+ContextPoint pointerInContext(const MovieContext& context);
+
 // A field member whose box data marks it editable (bit 0 of byte 25 of its type-specific data).
 bool isEditableField(const CastMember& member);
 
@@ -30,6 +36,8 @@ bool showsEditableField(const MovieContext& context, int32_t channel);
 // sprite, a sprite with a cursor, or an editable field); 0 when none.
 int32_t topmostPointerTarget(const MovieContext& context, int32_t x, int32_t y);
 int32_t topmostPointerTarget(int32_t x, int32_t y);
+// The highest channel (48 down to 1) whose sprite is hit at (x, y), whatever it reacts to; 0 when none.
+int32_t topmostHitSprite(const MovieContext& context, int32_t x, int32_t y);
 // The highest hit active sprite: the channel that mouse events are sent to; 0 when none.
 int32_t topmostActiveSprite(const MovieContext& context, int32_t x, int32_t y);
 

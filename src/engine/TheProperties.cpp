@@ -40,23 +40,10 @@ int32_t ticksSince(uint32_t origin) {
     return int32_t(uint64_t(millisecondsSince(origin)) * 60 / 1000);
 }
 
-// The pointer in the current context's coordinates: a movie in a window counts from its top-left.
-int32_t pointerH() {
-    const MovieWindow* window = windowOfContext(currentContext());
-    return wrappingSub(stage().mouseH, window ? window->left : 0);
-}
-int32_t pointerV() {
-    const MovieWindow* window = windowOfContext(currentContext());
-    return wrappingSub(stage().mouseV, window ? window->top : 0);
-}
-
 // The highest channel whose sprite is under the pointer, 0 when none.
 int32_t channelUnderPointer() {
-    const MovieContext& context = currentContext();
-    const int32_t x = pointerH(), y = pointerV();
-    for (int32_t channel = spriteChannelCount; channel >= 1; --channel)
-        if (hitTestSprite(context, channel, x, y)) return channel;
-    return 0;
+    const ContextPoint pointer = pointerInContext(currentContext());
+    return topmostHitSprite(currentContext(), pointer.x, pointer.y);
 }
 
 // The member number (without its cast library) of the sprite under the pointer; -1 when none.
@@ -106,9 +93,9 @@ const std::unordered_map<std::string, TheReader>& thePropertyTable() {
         {"mouseh",
          [] {
              engineServices().presentation.waitLoopStep();
-             return integer(pointerH());
+             return integer(pointerInContext(currentContext()).x);
          }},
-        {"mousev", [] { return integer(pointerV()); }},
+        {"mousev", [] { return integer(pointerInContext(currentContext()).y); }},
         {"clickloc", [] { return LingoValue::point(stage().lastClickH, stage().lastClickV); }},
         {"doubleclick", [] { return truth(stage().doubleClick); }},
         {"result", [] { return LingoValue(lastResult()); }},
