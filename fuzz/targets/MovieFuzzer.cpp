@@ -1,7 +1,5 @@
 // A whole movie: configuration, cast tables, score and labels, then every member decoder on every
 // member record (each decoder checks the member's type itself, so wrong types are exercised too).
-#include <set>
-
 #include "FuzzSupport.h"
 #include "moviefiles/Movie.h"
 #include "moviefiles/Sound.h"
@@ -10,12 +8,8 @@ using namespace tovrank;
 
 namespace {
 
-// Slots that share one member record decode the same chunks; decoding each record once keeps a small
-// input with thousands of such slots from spending the run on copies of one sound.
 void decodeEveryMember(CastLib& castLib) {
-    std::set<int32_t> decodedRecords;
     for (CastMember& member : castLib.members) {
-        if (!decodedRecords.insert(member.chunkIndex).second) continue;
         (void)decodeBitmap(castLib, member);
         (void)loadMemberPalette(castLib, member);
         (void)decodeSound(castLib, member);

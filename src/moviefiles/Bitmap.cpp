@@ -123,7 +123,7 @@ DecodedBitmap* decodeBitmap(CastLib& castLib, CastMember& member) {
         bitmap->pixels.assign(size_t(header->width) * size_t(header->height), 0);
         // Only 1-bit and 8-bit rows have pixels; other depths stay blank at their size.
         if (header->bitDepth == 1 || header->bitDepth == 8) {
-            const int index = findOwnedChunk(file, uint32_t(member.chunkIndex), fourCC("BITD"));
+            const int index = findMemberChunk(file, member, fourCC("BITD"));
             const std::vector<uint8_t> rows = unpackBitmapRows(
                 chunkPayload(file, index), size_t(header->rowBytes) * size_t(header->height));
             if (header->bitDepth == 8)

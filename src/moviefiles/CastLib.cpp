@@ -160,6 +160,11 @@ std::unique_ptr<CastLib> createCastLib(std::shared_ptr<ChunkFile> file, int32_t 
     return castLib;
 }
 
+int findMemberChunk(const ChunkFile& file, const CastMember& member, uint32_t fourCC) {
+    if (member.chunkIndex <= 0) return -1;
+    return findOwnedChunk(file, uint32_t(member.chunkIndex), fourCC);
+}
+
 CastMember* findMemberInCast(CastLib& castLib, int32_t memberNumber) {
     const int64_t slot = int64_t(memberNumber) - castLib.firstMember;
     if (slot < 0 || slot >= castLib.memberCount()) return nullptr;

@@ -142,6 +142,9 @@ std::unique_ptr<CastLib> createCastLib(std::shared_ptr<ChunkFile> file, int32_t 
 CastMember* findMember(Movie& movie, int32_t castLibNumber, int32_t memberNumber,
                        CastLib** castLibOut = nullptr);
 CastMember* findMemberInCast(CastLib& castLib, int32_t memberNumber);
+// The chunk of that type the member's record owns (its bitmap, sound, text ...), or -1; always -1 for
+// a slot without a record, so that empty slots never share chunks by the owner id 0.
+int findMemberChunk(const ChunkFile& file, const CastMember& member, uint32_t fourCC);
 // castLib << 16 | member number of the first member named `name` (letter case ignored) in
 // library `castLibNumber`, or in every library in order when it is 0; 0 when there is none.
 int32_t findMemberByName(const Movie& movie, std::string_view name, int32_t castLibNumber);

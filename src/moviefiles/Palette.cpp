@@ -118,7 +118,7 @@ int32_t defaultPaletteLookupId(int32_t storedDefaultPalette) {
 bool loadMemberPalette(CastLib& castLib, CastMember& member) {
     if (member.paletteLoaded) return true;
     if (member.type != MemberType::palette || !castLib.file) return false;
-    const int index = findOwnedChunk(*castLib.file, uint32_t(member.chunkIndex), fourCC("CLUT"));
+    const int index = findMemberChunk(*castLib.file, member, fourCC("CLUT"));
     if (!hasChunk(*castLib.file, index)) return false;
     ByteReader clut(chunkPayload(*castLib.file, index));
     if (!member.palette) member.palette = std::make_unique<PaletteTable>();

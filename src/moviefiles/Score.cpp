@@ -193,7 +193,7 @@ const Score* filmLoopScore(CastLib& castLib, CastMember& member) {
     if (!member.filmLoopScore) {
         member.filmLoopScore = std::make_unique<Score>();
         if (castLib.file) {
-            const int index = findOwnedChunk(*castLib.file, uint32_t(member.chunkIndex), fourCC("VWSC"));
+            const int index = findMemberChunk(*castLib.file, member, fourCC("VWSC"));
             *member.filmLoopScore = decodeScore(chunkPayload(*castLib.file, index));
         }
     }

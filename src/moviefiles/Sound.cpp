@@ -113,7 +113,7 @@ std::optional<SoundSample> decodeSoundResource(Bytes data, uint32_t infoFlags) {
 const SoundSample* decodeSound(CastLib& castLib, CastMember& member) {
     if (member.soundCache) return member.soundCache.get();
     if (!castLib.file) return nullptr;
-    const int index = findOwnedChunk(*castLib.file, uint32_t(member.chunkIndex), fourCC("snd "));
+    const int index = findMemberChunk(*castLib.file, member, fourCC("snd "));
     auto sound = decodeSoundResource(chunkPayload(*castLib.file, index), member.infoFlags);
     if (!sound) return nullptr;
     member.soundCache = std::make_unique<SoundSample>(std::move(*sound));

@@ -121,7 +121,7 @@ DecodedText* decodeText(CastLib& castLib, CastMember& member) {
     auto text = std::make_unique<DecodedText>();
     readFieldData(*text, member.specificData);
     if (castLib.file) {
-        const int index = findOwnedChunk(*castLib.file, uint32_t(member.chunkIndex), fourCC("STXT"));
+        const int index = findMemberChunk(*castLib.file, member, fourCC("STXT"));
         const Bytes payload = chunkPayload(*castLib.file, index);
         if (payload.size() >= minimumStyledTextLength) readStyledText(*text, *castLib.file, payload);
     }
@@ -163,10 +163,10 @@ const std::vector<uint32_t>* decodeRichText(CastLib& castLib, CastMember& member
             member.richTextBackColor =
                 uint32_t(data.u8At(28)) << 16 | uint32_t(data.u8At(30)) << 8 | data.u8At(32);
         }
-        const int plainIndex = findOwnedChunk(file, uint32_t(member.chunkIndex), fourCC("RTE1"));
+        const int plainIndex = findMemberChunk(file, member, fourCC("RTE1"));
         if (!member.richTextPlain && hasChunk(file, plainIndex))
             member.richTextPlain = textUpToZero(chunkPayload(file, plainIndex));
-        const int pictureIndex = findOwnedChunk(file, uint32_t(member.chunkIndex), fourCC("RTE2"));
+        const int pictureIndex = findMemberChunk(file, member, fourCC("RTE2"));
         member.richTextImage = decodeRichTextPicture(chunkPayload(file, pictureIndex), color,
                                                      member.richTextWidth, member.richTextHeight);
     }

@@ -200,6 +200,26 @@ TEST(Sound, ExtendedHeaderChannels) {
     }
 }
 
+// Slots without a record have no owner id of their own: a chunk keyed to owner 0 belongs to none of
+// them (otherwise every empty slot would decode and keep its own copy of it).
+TEST(Sound, EmptySlotsOwnNoSound) {
+    const ByteList resource =
+        soundResource(2, {{0x8051, afterCommands}}, standardHeader(3, 11025, {1, 2, 3}));
+    testing::ContainerBuilder container;
+    container.key(container.add("VWCF", testing::configChunk({}, true)), 1024, "VWCF");
+    container.key(container.add("snd ", resource), 0, "snd ");
+    ByteList table;
+    for (int slot = 0; slot < 3; ++slot)
+        appendBE32(table, 0);
+    container.key(container.add("CAS*", table), 1024, "CAS*");
+    auto movie = loadMovieFromFile(parseChunkFile("m.dir", container.build()));
+    ASSERT_TRUE(movie);
+    CastLib& cast = *movie->castLibs[0];
+    ASSERT_EQ(cast.memberCount(), 3);
+    for (CastMember& member : cast.members)
+        EXPECT_EQ(decodeSound(cast, member), nullptr);
+}
+
 TEST(Sound, MemberSoundIsDecodedOnceAndLoopsUnlessFlagged) {
     for (const auto& shape : testing::allFileShapes()) {
         MovieBuilder builder(shape);
