@@ -340,8 +340,9 @@ TEST_F(SystemFontTest, EveryStyleBitChangesTheGlyphs) {
         const auto styled = platform::openFont(c.request);
         ASSERT_TRUE(styled) << c.name;
         EXPECT_NE(mask(*styled, "Hello", width, height), plain) << c.name;
-        if (c.request.bold || c.request.underline)
+        if (c.request.bold || c.request.underline) {
             EXPECT_GT(inkOf(mask(*styled, "Hello", width, height)), inkOf(plain)) << c.name;
+        }
     }
 }
 
