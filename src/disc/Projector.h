@@ -1,4 +1,4 @@
-// Movies inside Director projector programs: the start movie in START32.EXE (or in the installer
+// Movies inside the authoring tool's projector programs: the start movie in START32.EXE (or in the installer
 // SETUP.EXE, compressed) and, in one edition, the main movie in TRALUM.EXE. A projector embeds the
 // movie with offsets counted from the start of the program; taking it out moves them back.
 #pragma once

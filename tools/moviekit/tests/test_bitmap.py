@@ -11,7 +11,8 @@ from moviekit.palettes import WINDOWS_COLORS, NearestColor
 
 from . import reader
 
-REAL_IMAGES = Path("/work/shared/fixtures/real/director-images")
+# The real movie and its BMP sources, committed with the project's test fixtures.
+REAL_IMAGES = Path(__file__).resolve().parents[3] / "tests" / "fixtures" / "real"
 
 
 def written(movie):
@@ -211,7 +212,6 @@ class PictureFileTests(unittest.TestCase):
             self.assertEqual(Bitmap.from_file(path, remap=True).rows, [[0, 255]])
             self.assertEqual(Palette.from_file(path).colors, palette)
 
-    @unittest.skipUnless(REAL_IMAGES.is_dir(), "real movie fixtures not present")
     def test_remapped_bmp_matches_the_authoring_tools_own_bitmap(self):
         # Member 4 of the real movie is the 256-colour smile remapped to the Windows palette; the
         # colours of the picture all exist in it, so mapping by colour gives the same indexes.
