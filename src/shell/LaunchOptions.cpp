@@ -1,5 +1,6 @@
 #include "shell/LaunchOptions.h"
 
+#include <algorithm>
 #include <functional>
 #include <span>
 
@@ -84,6 +85,8 @@ const std::vector<OptionSpec>& optionTable() {
          }},
         {"--every", "n", 1, "with --shot: also save a screenshot every n iterations",
          [](LaunchOptions& o, Arguments a) { o.every = number(a[0]); }},
+        {"--repeat", "n", 1, "with --shot: the scripted input starts again every n iterations",
+         [](LaunchOptions& o, Arguments a) { o.repeat = std::max(number(a[0]), 0); }},
         {"--dump", "", 0, "at the end, log all globals and every sprite channel",
          [](LaunchOptions& o, Arguments) { o.dumpAtEnd = true; }},
         {"--transtest", "folder", 1, "write 52 transition test images into folder and exit",

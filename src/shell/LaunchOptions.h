@@ -47,6 +47,7 @@ struct LaunchOptions {
     int32_t shotFrames = 0;
     std::optional<std::string> shotFile;
     int32_t every = 0;
+    int32_t repeat = 0;  // 0: the scripted input plays once
     std::vector<ScriptedClick> clicks;
     std::vector<ScriptedDrag> drags;
     std::vector<ScriptedKey> keys;

@@ -171,7 +171,10 @@ int32_t runMainLoop(const LaunchOptions& options) {
     int32_t iteration = 0;
     // Without a window nobody can end a run in which nothing plays.
     while (stage().quitState != 2 && !(run.windowless && stage().quitState == 1)) {
-        input.iteration = iteration;
+        // Soak runs replay the scripted input every `repeat` iterations, clicks taken early included.
+        const int32_t scriptIteration = options.repeat > 0 ? iteration % options.repeat : iteration;
+        if (options.repeat > 0 && iteration > 0 && scriptIteration == 0) input.clicks = options.clicks;
+        input.iteration = scriptIteration;
         input.waitCalls = 0;
         uint32_t loopStart = engineClock();
         if (!headless) {
@@ -185,7 +188,7 @@ int32_t runMainLoop(const LaunchOptions& options) {
                 continue;
             }
         }
-        deliverScriptedInput(options, iteration, trySkipStartMovie);
+        deliverScriptedInput(options, scriptIteration, trySkipStartMovie);
         int32_t delay = playerTick();
         const bool presentNow = introAllowsPresenting();
         if (headless) sendIdle();

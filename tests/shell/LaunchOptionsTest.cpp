@@ -48,6 +48,8 @@ TEST(CommandLine, OptionTable) {
              EXPECT_EQ(o.shotFile.value_or(""), "out.bmp");
              EXPECT_EQ(o.every, 25);
          }},
+        {words({"--repeat", "80"}), [](const LaunchOptions& o) { EXPECT_EQ(o.repeat, 80); }},
+        {words({"--repeat", "-5"}), [](const LaunchOptions& o) { EXPECT_EQ(o.repeat, 0); }},
         {words({"--shot", "100"}),
          [](const LaunchOptions& o) {
              EXPECT_FALSE(o.headless());
@@ -135,7 +137,7 @@ TEST(CommandLine, HelpListsEveryOption) {
     std::string help = commandLineHelp();
     for (const char* option : {"--movie", "--bin", "--lang", "--scale", "--fullscreen", "--songs", "--dumptex",
                                "--intro", "--nointro", "--hd", "--trace", "--shot", "--click", "--drag", "--key",
-                               "--global", "--every", "--dump", "--transtest", "--avi", "--help", "--version"}) {
+                               "--global", "--every", "--repeat", "--dump", "--transtest", "--avi", "--help", "--version"}) {
         EXPECT_NE(help.find(std::string("  ") + option), std::string::npos) << option;
     }
 }
