@@ -16,7 +16,7 @@ CMAKE_GEN  := -G Ninja
 WIN_BUILD  ?= build-win
 WIN_CMAKE  := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
 
-.PHONY: run test windows deps
+.PHONY: run test windows soak deps
 
 run: deps
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -31,10 +31,19 @@ run: deps
 test: deps
 	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTOVRANK_SANITIZE=ON -DTOVRANK_BUILD_FUZZERS=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
-	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) -LE soak
 	cmake -S . -B $(WIN_BUILD) $(CMAKE_GEN) $(WIN_CMAKE)
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The demo played headless for 100,000 frames under AddressSanitizer and LeakSanitizer (long; not in
+# `make test`), memory measured with the release program.
+soak: deps
+	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTOVRANK_SANITIZE=ON -DTOVRANK_BUILD_FUZZERS=ON
+	cmake --build $(TEST_BUILD) -j $(JOBS) --target tovrank demo
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target tovrank demo
+	python3 tests/soak/demo_soak.py $(TEST_BUILD)/tovrank $(TEST_BUILD)/demo/game --memory-tovrank $(BUILD)/tovrank
 
 windows: deps
 	cmake -S . -B $(WIN_BUILD) $(CMAKE_GEN) $(WIN_CMAKE)
