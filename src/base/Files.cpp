@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "base/Text.h"
 #include "platform/Platform.h"
@@ -131,11 +132,39 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::string& hostPath) {
     return data;
 }
 
+ReplacementFile::ReplacementFile(std::string hostPath) : hostPath_(std::move(hostPath)) {
+    if (platform::pathIsFolder(hostPath_)) return;
+    // A temporary name that no other file has: one left by an earlier crash is passed over.
+    constexpr int maxAttempts = 100;
+    for (int attempt = 0; attempt < maxAttempts && !stream_; ++attempt) {
+        temporaryPath_ = hostPath_ + "." + std::to_string(attempt) + ".tmp";
+        stream_ = platform::createNewFile(temporaryPath_);
+        if (!stream_ && !platform::pathExists(temporaryPath_)) break;  // the folder refuses files
+    }
+}
+
+ReplacementFile::~ReplacementFile() { discard(); }
+
+bool ReplacementFile::commit() {
+    if (!stream_) return false;
+    const bool written = !std::ferror(stream_) && platform::syncFile(stream_);
+    const bool closed = std::fclose(std::exchange(stream_, nullptr)) == 0;
+    if (written && closed && platform::replaceFile(temporaryPath_, hostPath_)) return true;
+    platform::removeFile(temporaryPath_);
+    return false;
+}
+
+void ReplacementFile::discard() {
+    if (!stream_) return;
+    std::fclose(std::exchange(stream_, nullptr));
+    platform::removeFile(temporaryPath_);
+}
+
 bool writeWholeFile(const std::string& hostPath, const void* data, size_t size) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(platform::openFile(hostPath, "wb"), &std::fclose);
-    if (!file) return false;
-    bool written = size == 0 || std::fwrite(data, 1, size, file.get()) == size;
-    return std::fclose(file.release()) == 0 && written;
+    ReplacementFile file(hostPath);
+    if (!file.stream()) return false;
+    if (size > 0 && std::fwrite(data, 1, size, file.stream()) != size) return false;
+    return file.commit();
 }
 
 void setDataFileFallback(DataFileSource source) { fallbackSource() = std::move(source); }

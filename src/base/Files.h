@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +28,32 @@ std::string fileNameOf(std::string_view path);
 std::string joinPath(std::string_view folder, std::string_view name);
 
 std::optional<std::vector<uint8_t>> readWholeFile(const std::string& hostPath);
+
+// A file written under a temporary name in the folder of `hostPath` and moved over it only when
+// complete and on disk, so that a failure part-way (a full disk, a crash) leaves the old file as it
+// was. Dropped without commit(), the temporary file is removed.
+class ReplacementFile {
+public:
+    explicit ReplacementFile(std::string hostPath);
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // Where to write; nothing when the temporary file could not be made.
+    std::FILE* stream() const { return stream_; }
+    // Syncs the bytes written and moves them over the file. False, with the old file intact and the
+    // temporary file gone, when any write failed or the move could not be made.
+    bool commit();
+
+private:
+    void discard();
+
+    std::string hostPath_;
+    std::string temporaryPath_;
+    std::FILE* stream_ = nullptr;
+};
+
+// Writes a whole file through a ReplacementFile; true when the file holds the bytes.
 bool writeWholeFile(const std::string& hostPath, const void* data, size_t size);
 
 // A second source of game files, consulted when a name is not on disk.

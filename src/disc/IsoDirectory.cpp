@@ -110,10 +110,10 @@ bool extractFile(DiscImage& image, const DirectoryRecord& record, const std::str
         return false;
     }
     image.writeBudget -= record.dataLength;
-    std::unique_ptr<std::FILE, FileCloser> out(platform::openFile(path, "wb"));
-    if (!out) return false;
-    bool copied = copyFileData(image, record, out.get());
-    return std::fclose(out.release()) == 0 && copied;
+    // Under its own name only when complete: an unpacking cut short leaves no half movie behind.
+    ReplacementFile out(path);
+    if (!out.stream()) return false;
+    return copyFileData(image, record, out.stream()) && out.commit();
 }
 
 // One record of a directory; false stops the walk.

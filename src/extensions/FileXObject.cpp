@@ -6,6 +6,7 @@
 #include "extensions/GameFiles.h"
 #include "extensions/XObjects.h"
 #include "lingo/BuiltinRegistry.h"
+#include "platform/Platform.h"
 
 namespace tovrank {
 
@@ -26,21 +27,25 @@ std::unique_ptr<OpenFile> openForReading(const std::string& name) {
 }
 
 // Writes always land in the save folder. Appending to a file that so far exists only in the game
-// folder starts the save-folder copy from its contents.
+// folder starts the save-folder copy from its contents. A file written anew replaces the old one
+// only when it is closed complete.
 std::unique_ptr<OpenFile> openForWriting(const std::string& name, bool append) {
     const std::optional<std::string> target = gameFileForWriting(name);
     if (!target) return nullptr;
     const std::string hostPath = hostPathForWriting(*target);
-    if (append && !resolveHostPath(*target)) {
+    auto file = std::make_unique<OpenFile>();
+    if (!append) {
+        file->replacement = std::make_unique<ReplacementFile>(hostPath);
+        file->output = file->replacement->stream();
+        return file->output ? std::move(file) : nullptr;
+    }
+    if (!resolveHostPath(*target)) {
         const std::optional<std::string> source = resolveGameFile(name);
         const std::optional<std::vector<uint8_t>> existing = source ? readDataFile(*source) : std::nullopt;
         if (existing && !writeWholeFile(hostPath, existing->data(), existing->size())) return nullptr;
     }
-    std::FILE* output = std::fopen(hostPath.c_str(), append ? "ab" : "wb");
-    if (!output) return nullptr;
-    auto file = std::make_unique<OpenFile>();
-    file->output = output;
-    return file;
+    file->output = platform::openFile(hostPath, "ab");
+    return file->output ? std::move(file) : nullptr;
 }
 
 // (mode, file)

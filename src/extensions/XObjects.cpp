@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/Files.h"
 #include "base/Session.h"
 #include "base/Text.h"
 #include "extensions/GameFiles.h"
@@ -159,7 +160,11 @@ LingoValue dispose(XObjectInstance& self) {
 }  // namespace
 
 OpenFile::~OpenFile() {
-    if (output) std::fclose(output);
+    if (replacement) {
+        replacement->commit();
+    } else if (output) {
+        std::fclose(output);
+    }
 }
 
 XObjectRegistry& xobjectRegistry() {

@@ -13,6 +13,8 @@
 
 namespace tovrank {
 
+class ReplacementFile;
+
 enum class XObjectKind : int32_t {
     Ini = 1,
     FileIO = 2,
@@ -21,11 +23,14 @@ enum class XObjectKind : int32_t {
     Printing = 5,
 };
 
-// An open file of the file module: a read file is held in memory, a written one stays open.
+// An open file of the file module: a read file is held in memory, a written one stays open. A file
+// opened to be written anew is written beside the old one and takes its place when it is closed, so
+// that a failure on the way keeps the old file.
 struct OpenFile {
     std::vector<uint8_t> bytes;
     size_t position = 0;
-    std::FILE* output = nullptr;
+    std::FILE* output = nullptr;  // owned by `replacement` when there is one
+    std::unique_ptr<ReplacementFile> replacement;
 
     OpenFile() = default;
     OpenFile(const OpenFile&) = delete;

@@ -32,6 +32,17 @@ std::vector<std::string> commandLineArguments(int argc, char** argv);
 // ---- files, folders, environment -------------------------------------------------------------
 // std::fopen for a UTF-8 path on every system.
 std::FILE* openFile(const std::string& path, const char* mode);
+// Creates `path` for writing in binary mode only when no file of that name exists yet; nothing when
+// it exists or cannot be made.
+std::FILE* createNewFile(const std::string& path);
+// Writes an open file's buffered bytes and everything the system holds of it to the disk; false
+// when some of it could not be written.
+bool syncFile(std::FILE* file);
+// Puts the file `from` in the place of `to` in one step, replacing an existing `to`; both lie in
+// the same folder. Once it returns true the move survives a power loss.
+bool replaceFile(const std::string& from, const std::string& to);
+// Deletes a file (not a folder); true when it is gone.
+bool removeFile(const std::string& path);
 // Moves an open file to a byte offset from its start; 64-bit on every system (disc images can be
 // larger than a `long` holds on Windows).
 bool seekFile(std::FILE* file, uint64_t offset);

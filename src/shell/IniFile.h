@@ -1,7 +1,6 @@
-// Windows-style INI files (the game's TRALUM.INI and ORVENDO.INI, the songs list). Every read parses
-// the file from disk again and every write rewrites the whole file, changing only the line or
-// section concerned: other lines, comments and line endings stay as they were. Names of sections and
-// keys compare without regard to letter case. Nothing here logs.
+// The shell's INI files (the game's TRALUM.INI and ORVENDO.INI, the songs list), on disk. Every read
+// parses the file again and every write rewrites the whole file by the rules of base/IniText.h.
+// Nothing here logs.
 #pragma once
 
 #include <cstddef>
@@ -10,30 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/IniText.h"
+
 namespace tovrank {
-
-// Where a section and an entry lie in a file's text. Offsets count bytes from the text's start.
-struct IniSearch {
-    bool sectionFound = false;
-    size_t sectionStart = 0;         // the header line
-    size_t sectionEnd = 0;           // just past the section's last line, trailing blank lines included
-    size_t insertAt = 0;             // just past the section's last non-blank line (or its header)
-    std::ptrdiff_t entryStart = -1;  // the entry's line; -1 when the key was not found
-    std::ptrdiff_t entryEnd = -1;    // the line after it
-    size_t valueStart = 0;
-    size_t valueEnd = 0;
-};
-
-// Searches `text` for `key` in the first section named `section`; without a key only the section.
-IniSearch searchIni(std::string_view text, std::string_view section, std::optional<std::string_view> key);
-
-// The value of the entry in `text` with one pair of enclosing quotes removed, or nothing.
-std::optional<std::string> iniValue(std::string_view text, std::string_view section, std::string_view key);
-
-// Applies a write to `text`: a key with a value sets or adds the entry, a key without a value
-// deletes its line, no key deletes the whole section.
-void applyIniWrite(std::string& text, std::string_view section, std::optional<std::string_view> key,
-                   std::optional<std::string_view> value);
 
 // The value, else `fallback`, cut to size − 1 characters into `buffer` and zero-terminated. Returns
 // the number of characters stored.
@@ -44,7 +22,7 @@ std::string readIniText(const std::string& path, std::string_view section, std::
                         std::string_view fallback = "");
 // A non-empty value read as a leading decimal integer, else `fallback`.
 int32_t readIniInt(const std::string& path, std::string_view section, std::string_view key, int32_t fallback);
-// True when the file was written (created when missing).
+// True when the file was written (created when missing). A failed write leaves the old file.
 bool writeIniString(const std::string& path, std::string_view section, std::optional<std::string_view> key,
                     std::optional<std::string_view> value);
 

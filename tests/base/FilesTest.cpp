@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/Platform.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 namespace tovrank {
@@ -94,6 +96,71 @@ TEST(DataFiles, DiskFirstThenFallback) {
     setDataFileFallback({});
     EXPECT_EQ(materializeDataFile("packed.bin"), "packed.bin");
     EXPECT_FALSE(readDataFile("packed.bin"));
+}
+
+std::string fileText(const std::string& path) {
+    const auto bytes = readWholeFile(path);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<missing>");
+}
+
+std::vector<std::string> sortedEntries(const std::string& folder) {
+    std::vector<std::string> names = platform::listFolder(folder);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(ReplacingFiles, WholeFilesAreWrittenOrLeftAlone) {
+    TempFolder temp;
+    const std::string existing = temp.write("SAVE.INI", "old");
+    EXPECT_TRUE(writeWholeFile(existing, "new", 3));
+    EXPECT_EQ(fileText(existing), "new");
+    EXPECT_TRUE(writeWholeFile(existing, "", 0));
+    EXPECT_EQ(fileText(existing), "");
+    const std::string created = joinPath(temp.path(), "NEW.INI");
+    EXPECT_TRUE(writeWholeFile(created, "made", 4));
+    EXPECT_EQ(fileText(created), "made");
+
+    EXPECT_FALSE(writeWholeFile(joinPath(temp.path(), "missing folder/X.INI"), "x", 1));
+    const std::string folder = joinPath(temp.path(), "Folder");
+    ASSERT_TRUE(platform::createFolder(folder));
+    EXPECT_FALSE(writeWholeFile(folder, "x", 1));
+    EXPECT_TRUE(platform::pathIsFolder(folder));
+    EXPECT_EQ(sortedEntries(temp.path()), (std::vector<std::string>{"Folder", "NEW.INI", "SAVE.INI"}));
+}
+
+TEST(ReplacingFiles, AReplacementDroppedWithoutCommitLeavesTheOldFile) {
+    TempFolder temp;
+    const std::string path = temp.write("SAVE.INI", "old");
+    {
+        ReplacementFile file(path);
+        ASSERT_NE(file.stream(), nullptr);
+        std::fputs("half", file.stream());
+    }
+    EXPECT_EQ(fileText(path), "old");
+    EXPECT_EQ(sortedEntries(temp.path()), std::vector<std::string>{"SAVE.INI"});
+}
+
+TEST(ReplacingFiles, ATemporaryFileLeftByACrashIsPassedOver) {
+    TempFolder temp;
+    const std::string path = temp.write("SAVE.INI", "old");
+    const std::string stale = temp.write("SAVE.INI.0.tmp", "stale");
+    EXPECT_TRUE(writeWholeFile(path, "new", 3));
+    EXPECT_EQ(fileText(path), "new");
+    EXPECT_EQ(fileText(stale), "stale");
+}
+
+// A full disk in the middle of a rewrite: the old file stays whole and no temporary file is left.
+TEST(ReplacingFiles, AWriteThatFailsPartWayKeepsTheOldFile) {
+    if (!canLimitFileSize) GTEST_SKIP() << "no file size limit on this system";
+    TempFolder temp;
+    const std::string path = temp.write("SAVE.INI", "[Saved games]\r\nGAME1=Kim\r\n");
+    const std::string bigger(64 * 1024, 'x');
+    const std::optional<bool> written =
+        runWithFileSizeLimit(4096, [&] { return writeWholeFile(path, bigger.data(), bigger.size()); });
+    ASSERT_TRUE(written.has_value());
+    EXPECT_FALSE(*written);
+    EXPECT_EQ(fileText(path), "[Saved games]\r\nGAME1=Kim\r\n");
+    EXPECT_EQ(sortedEntries(temp.path()), std::vector<std::string>{"SAVE.INI"});
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The file module: reading game files byte for byte, writing only in the save folder.
 #include "XObjectTestSupport.h"
+#include "platform/Platform.h"
+#include "support/FileSizeLimit.h"
 
 namespace tovrank::xobjecttest {
 namespace {
@@ -115,6 +117,57 @@ TEST_F(FileXObjectTest, AppendingToAGameFolderFileStartsFromItsContents) {
     EXPECT_EQ(plainText(call(open("read", "LOG.TXT"), "mReadFile")), "game;more;");
     const auto untouched = readWholeFile(gameCopy);
     EXPECT_EQ(std::string(untouched->begin(), untouched->end()), "game;");
+}
+
+// A user name outside ASCII (here "Bjørn") ends up in the save folder's path on Windows.
+TEST_F(FileXObjectTest, ASaveFolderWithANonAsciiNameIsWrittenAndRead) {
+    const std::string folder = joinPath(saveFolder_.path(), "Bj\xC3\xB8rn");
+    ASSERT_TRUE(platform::createFolder(folder));
+    session().saveFolder = folder;
+
+    const LingoValue writer = open("write", "notes.txt");
+    ASSERT_EQ(writer.kind(), ValueKind::XObject);
+    call(writer, "mWriteString", {text("hej")});
+    call(writer, "mdispose");
+    const LingoValue appender = open("append", "notes.txt");
+    ASSERT_EQ(appender.kind(), ValueKind::XObject);
+    call(appender, "mWriteString", {text("!")});
+    call(appender, "mdispose");
+    EXPECT_EQ(plainText(call(open("read", "NOTES.TXT"), "mReadFile")), "hej!");
+
+    const LingoValue ini = createXObject("INI");
+    EXPECT_EQ(toInteger(call(ini, "mWritePrivateProfileString",
+                             {text("Saved games"), text("GAME1"), text("Bj\xC3\xB8rn"), text("TRALUM.INI")})),
+              1);
+    EXPECT_EQ(plainText(call(ini, "mGetPrivateProfileString",
+                             {text("Saved games"), text("GAME1"), text(""), integer(0), text("tralum.ini")})),
+              "Bj\xC3\xB8rn");
+}
+
+TEST_F(FileXObjectTest, AFileWrittenAnewTakesThePlaceOfTheOldOneWhenClosed) {
+    saveFolder_.write("SCORES.TXT", "old");
+    const LingoValue writer = open("write", "scores.txt");
+    call(writer, "mWriteString", {text("new")});
+    EXPECT_EQ(savedFile("SCORES.TXT"), "old");
+    call(writer, "mdispose");
+    EXPECT_EQ(savedFile("SCORES.TXT"), "new");
+    EXPECT_EQ(platform::listFolder(saveFolder_.path()), std::vector<std::string>{"SCORES.TXT"});
+}
+
+// A full disk in the middle of a write must not cost the file that was there.
+TEST_F(FileXObjectTest, AWriteThatFailsPartWayKeepsTheOldFile) {
+    if (!canLimitFileSize) GTEST_SKIP() << "no file size limit on this system";
+    saveFolder_.write("SCORES.TXT", "old scores");
+    const std::optional<bool> opened = runWithFileSizeLimit(1024, [&] {
+        const LingoValue file = open("write", "scores.txt");
+        if (file.kind() != ValueKind::XObject) return false;
+        call(file, "mWriteString", {text(std::string(8192, 'x'))});
+        call(file, "mdispose");
+        return true;
+    });
+    ASSERT_EQ(opened, std::optional<bool>(true));
+    EXPECT_EQ(savedFile("SCORES.TXT"), "old scores");
+    EXPECT_EQ(platform::listFolder(saveFolder_.path()), std::vector<std::string>{"SCORES.TXT"});
 }
 
 TEST_F(FileXObjectTest, ReadingAWriteFileAndWritingAReadFileDoNothing) {

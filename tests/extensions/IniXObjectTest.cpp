@@ -1,64 +1,19 @@
-// The INI text rules and the INI module's methods on files in the save and game folders.
+// The INI module's methods on files in the save and game folders.
 #include "XObjectTestSupport.h"
 #include "extensions/ProfileFile.h"
 
 namespace tovrank::xobjecttest {
 namespace {
 
-TEST(ProfileTextTest, ReadsValuesWhateverTheSpacingCaseAndQuotes) {
-    const std::string text =
-        "; comment\r\n[ OTHER ]\r\nName=wrong\r\n[  Saved Games ]\r\n  name  =  'Tralum'  \r\n"
-        "one='\r\nmixed='x\"\r\nempty=\r\n[Saved games]\r\nlater=hidden\r\n";
-    const struct {
-        const char* key;
-        const char* expected;
-    } cases[] = {
-        {"NAME", "Tralum"}, {"one", "'"},      {"mixed", "'x\""},
-        {"empty", ""},      {"later", "dflt"}, {"none", "dflt"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(profileStringFromText(text, "saved games", c.key, "dflt", 511), c.expected) << c.key;
-    EXPECT_EQ(profileStringFromText(text, "Saved Games", "name", "", 3), "Tra");
-}
-
-TEST(ProfileTextTest, WritesChangeOnlyTheLineOrSectionConcerned) {
-    const struct {
-        const char* what;
-        const char* before;
-        const char* section;
-        std::optional<std::string_view> key;
-        std::optional<std::string_view> value;
-        const char* after;
-    } cases[] = {
-        {"insert before trailing blank lines", "[a]\r\nx=1\r\n\r\n\r\n[b]\r\n", "a", "y", "2",
-         "[a]\r\nx=1\r\ny=2\r\n\r\n\r\n[b]\r\n"},
-        {"replace keeps other lines", "[a]\r\n; note\r\nX = 1\r\nz=3\n", "A", "x", "9",
-         "[a]\r\n; note\r\nx=9\r\nz=3\n"},
-        {"no final line feed", "[a]\r\nx=1", "a", "y", "2", "[a]\r\nx=1\r\ny=2\r\n"},
-        {"append section", "[a]\r\nx=1", "new", "k", "v", "[a]\r\nx=1\r\n[new]\r\nk=v\r\n"},
-        {"append section to empty file", "", "new", "k", "v", "[new]\r\nk=v\r\n"},
-        {"delete key", "[a]\r\nx=1\r\ny=2\r\n", "a", "x", std::nullopt, "[a]\r\ny=2\r\n"},
-        {"delete missing key", "[a]\r\ny=2\r\n", "a", "x", std::nullopt, "[a]\r\ny=2\r\n"},
-        {"delete section", "[z]\r\n[a]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n", "a", std::nullopt, std::nullopt,
-         "[z]\r\n[b]\r\ny=2\r\n"},
-        {"delete missing section", "[b]\r\n", "a", std::nullopt, std::nullopt, "[b]\r\n"},
-        {"first of two sections", "[a]\r\nx=1\r\n[A]\r\nx=2\r\n", "a", "x", "3",
-         "[a]\r\nx=3\r\n[A]\r\nx=2\r\n"},
-        {"section header is not a prefix match", "[ab]\r\nx=1\r\n", "a", "x", "2",
-         "[ab]\r\nx=1\r\n[a]\r\nx=2\r\n"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(profileTextWithEntry(c.before, c.section, c.key, c.value), c.after) << c.what;
-}
-
-TEST(ProfileTextTest, EntryLinesAreBounded) {
-    const std::string value(5000, 'v');
-    const std::string text = profileTextWithEntry("", "s", "k", value);
-    EXPECT_EQ(text.size(), std::string("[s]\r\n").size() + 1199);
-    EXPECT_TRUE(text.ends_with("\r\n"));
-}
-
 using IniXObjectTest = XObjectTest;
+
+TEST_F(IniXObjectTest, ProfileStringsAreReadFromTheFileAndCut) {
+    const std::string path = saveFolder_.write("S.INI", "[  Saved Games ]\r\n  name  =  'Tralum'  \r\n");
+    EXPECT_EQ(readProfileString(path, "Saved Games", "name", "", 3), "Tra");
+    EXPECT_EQ(readProfileString(path, "saved games", "NAME", "", 511), "Tralum");
+    EXPECT_EQ(readProfileString(path, "saved games", "none", "default", 4), "defa");
+    EXPECT_EQ(readProfileString(saveFolder_.path() + "/none.ini", "a", "b", "x", 9), "x");
+}
 
 TEST_F(IniXObjectTest, GetPrivateProfileStringCutsToTheSize) {
     saveFolder_.write("TRALUM.INI", "[Game]\r\nHero=Fribbe\r\n");

@@ -1,116 +1,27 @@
+// The shell's INI files on disk (the text rules are tested with base/IniText.h).
 #include "shell/IniFile.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 
+#include "base/Files.h"
+#include "platform/Platform.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 namespace tovrank {
 namespace {
 
 std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const auto bytes = readWholeFile(path);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<missing>");
 }
 
-struct ReadCase {
-    const char* name;
-    const char* text;
-    const char* section;
-    const char* key;
-    std::optional<std::string> expected;
-};
-
-TEST(IniFileTest, ReadsValuesOfTheFirstMatchingSectionAndKey) {
-    const ReadCase cases[] = {
-        {"spaces, capitals and single quotes", "[  Saved Games ]\r\n  Game1  =  'slot one'  \r\n",
-         "saved games", "GAME1", "slot one"},
-        {"double quotes", "[a]\nk=\"v w\"\n", "A", "K", "v w"},
-        {"one quote alone", "[a]\nk='\n", "a", "k", "'"},
-        {"different quotes at the ends", "[a]\nk='x\"\n", "a", "k", "'x\""},
-        {"quote at one end only", "[a]\nk='x\n", "a", "k", "'x"},
-        {"equals sign in the value", "[a]\nk=x=y\n", "a", "k", "x=y"},
-        {"empty value", "[a]\nk=\n", "a", "k", ""},
-        {"no final line feed", "[a]\nk=v", "a", "k", "v"},
-        {"header without closing bracket", "[ a \nk=1\n", "a", "k", "1"},
-        {"first of two sections", "[a]\nk=1\n[b]\n[a]\nk=2\nj=3\n", "a", "k", "1"},
-        {"entry only in the second section of the name", "[a]\nk=1\n[b]\n[a]\nj=3\n", "a", "j", std::nullopt},
-        {"key in another section", "[b]\nk=1\n[a]\n", "a", "k", std::nullopt},
-        {"entry before any section", "k=1\n[a]\n", "a", "k", std::nullopt},
-        {"commented entry", "[a]\n; k=1\n", "a", "k", std::nullopt},
-        {"line without equals sign", "[a]\nk\n", "a", "k", std::nullopt},
-        {"key is a prefix of the entry's key", "[a]\nkey=1\n", "a", "ke", std::nullopt},
-        {"section is a prefix of the header", "[ab]\nk=1\n", "a", "k", std::nullopt},
-        {"missing section", "", "a", "k", std::nullopt},
-    };
-    for (const ReadCase& c : cases)
-        EXPECT_EQ(iniValue(c.text, c.section, c.key), c.expected) << c.name;
-}
-
-struct WriteCase {
-    const char* name;
-    const char* before;
-    const char* section;
-    std::optional<std::string_view> key;
-    std::optional<std::string_view> value;
-    const char* after;
-};
-
-TEST(IniFileTest, WritesChangeOnlyTheLineOrSectionConcerned) {
-    const WriteCase cases[] = {
-        {"replace a value", "[a]\r\nk=1\r\nj=2\r\n", "A", "K", "9", "[a]\r\nK=9\r\nj=2\r\n"},
-        {"other line endings stay", "[a]\nk=1\nj=2\n", "a", "j", "3", "[a]\nk=1\nj=3\r\n"},
-        {"comments stay", "; top\r\n[a]\r\n; note\r\nk=1\r\n", "a", "k", "2",
-         "; top\r\n[a]\r\n; note\r\nk=2\r\n"},
-        {"insert before trailing blank lines", "[a]\r\nk=1\r\n\r\n\r\n[b]\r\n", "a", "n", "2",
-         "[a]\r\nk=1\r\nn=2\r\n\r\n\r\n[b]\r\n"},
-        {"insert after a last line without line feed", "[a]\r\nk=1", "a", "n", "2", "[a]\r\nk=1\r\nn=2\r\n"},
-        {"insert under a bare header", "[a]", "a", "k", "1", "[a]\r\nk=1\r\n"},
-        {"append a section to a file without final line feed", "[a]\r\nk=1", "b", "x", "1",
-         "[a]\r\nk=1\r\n[b]\r\nx=1\r\n"},
-        {"append a section to an empty file", "", "b", "x", "1", "[b]\r\nx=1\r\n"},
-        {"empty value is a value", "[a]\r\n", "a", "k", "", "[a]\r\nk=\r\n"},
-        {"delete an entry", "[a]\r\nk=1\r\nj=2\r\n", "a", "k", std::nullopt, "[a]\r\nj=2\r\n"},
-        {"delete a missing entry", "[a]\r\nj=2\r\n", "a", "k", std::nullopt, "[a]\r\nj=2\r\n"},
-        {"delete in a missing section", "[a]\r\n", "b", "k", std::nullopt, "[a]\r\n"},
-        {"delete a section with its trailing blank lines", "[x]\r\n[a]\r\nk=1\r\n\r\n[b]\r\ny=1\r\n", "a",
-         std::nullopt, std::nullopt, "[x]\r\n[b]\r\ny=1\r\n"},
-        {"delete the last section", "[b]\r\n[a]\r\nk=1\r\n", "a", std::nullopt, std::nullopt, "[b]\r\n"},
-        {"delete a missing section", "[b]\r\n", "a", std::nullopt, std::nullopt, "[b]\r\n"},
-        {"write into the first of two sections", "[a]\nk=1\n[a]\nk=2\n", "a", "k", "3",
-         "[a]\nk=3\r\n[a]\nk=2\n"},
-        {"add to the first of two sections", "[a]\nx=1\n[a]\nk=2\n", "a", "k", "5",
-         "[a]\nx=1\nk=5\r\n[a]\nk=2\n"},
-        {"delete only the first of two sections", "[a]\nk=1\n[a]\nk=2\n", "a", std::nullopt, std::nullopt,
-         "[a]\nk=2\n"},
-    };
-    for (const WriteCase& c : cases) {
-        std::string text = c.before;
-        applyIniWrite(text, c.section, c.key, c.value);
-        EXPECT_EQ(text, c.after) << c.name;
-    }
-}
-
-TEST(IniFileTest, AnEntryLineIsCutTo1199Characters) {
-    std::string text;
-    applyIniWrite(text, "a", "k", std::string(2000, 'v'));
-    EXPECT_EQ(text, "[a]\r\nk=" + std::string(1197, 'v'));
-}
-
-TEST(IniFileTest, SearchReportsTheSectionAndEntryOffsets) {
-    const std::string text = "[a]\r\nk = v \r\n\r\n[b]\r\n";
-    const IniSearch found = searchIni(text, "a", "k");
-    EXPECT_TRUE(found.sectionFound);
-    EXPECT_EQ(found.entryStart, 5);
-    EXPECT_EQ(found.entryEnd, 13);
-    EXPECT_EQ(text.substr(found.valueStart, found.valueEnd - found.valueStart), "v");
-    const IniSearch section = searchIni(text, "a", std::nullopt);
-    EXPECT_EQ(section.sectionStart, 0u);
-    EXPECT_EQ(section.insertAt, 13u);
-    EXPECT_EQ(section.sectionEnd, 15u);
-    EXPECT_EQ(section.entryStart, -1);
+std::vector<std::string> sortedEntries(const std::string& folder) {
+    std::vector<std::string> names = platform::listFolder(folder);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 TEST(IniFileTest, ReadsFromFilesWithDefaultsAndLengthLimits) {
@@ -145,6 +56,36 @@ TEST(IniFileTest, WritingCreatesOrRewritesTheFile) {
     EXPECT_EQ(fileBytes(existing), "[Sound]\nStartLevel=2\r\n");
 
     EXPECT_FALSE(writeIniString(folder.path() + "/no such folder/A.INI", "a", "k", "v"));
+    EXPECT_EQ(sortedEntries(folder.path()), (std::vector<std::string>{"NEW.INI", "TRALUM.INI"}));
+}
+
+// A user name outside ASCII (here "Bjørn") ends up in the save folder's path on Windows.
+TEST(IniFileTest, AFolderWithANonAsciiNameIsWrittenAndRead) {
+    TempFolder temp;
+    const std::string folder = joinPath(temp.path(), "Bj\xC3\xB8rn");
+    ASSERT_TRUE(platform::createFolder(folder));
+    const std::string path = joinPath(folder, "TRALUM.INI");
+    ASSERT_TRUE(writeIniString(path, "Saved games", "GAME1", "Kim"));
+    ASSERT_TRUE(writeIniString(path, "Saved games", "GAME2", "Bj\xC3\xB8rn"));
+    EXPECT_EQ(readIniText(path, "saved games", "game2"), "Bj\xC3\xB8rn");
+    EXPECT_EQ(fileBytes(path), "[Saved games]\r\nGAME1=Kim\r\nGAME2=Bj\xC3\xB8rn\r\n");
+    EXPECT_EQ(sortedEntries(folder), std::vector<std::string>{"TRALUM.INI"});
+}
+
+// A full disk in the middle of a rewrite must not cost the saved games already there.
+TEST(IniFileTest, ARewriteThatFailsPartWayKeepsTheOldFile) {
+    if (!canLimitFileSize) GTEST_SKIP() << "no file size limit on this system";
+    TempFolder temp;
+    std::string old = "[Saved games]\r\n";
+    for (int slot = 1; slot <= 16; ++slot)
+        old += "GAME" + std::to_string(slot) + "=" + std::string(300, char('a' + slot)) + "\r\n";
+    const std::string path = temp.write("TRALUM.INI", old);
+    const std::optional<bool> written =
+        runWithFileSizeLimit(2048, [&] { return writeIniString(path, "TRALUM", "Path", "C:\\save\\"); });
+    ASSERT_TRUE(written.has_value());
+    EXPECT_FALSE(*written);
+    EXPECT_EQ(fileBytes(path), old);
+    EXPECT_EQ(sortedEntries(temp.path()), std::vector<std::string>{"TRALUM.INI"});
 }
 
 }  // namespace
