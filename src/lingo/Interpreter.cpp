@@ -202,6 +202,12 @@ Variable resolveVariable(Execution& x, int type, const LingoValue& id, const Lin
     return variable;
 }
 
+// The castLib operand of a field access. The older file layout's compiler pushes the member alone.
+LingoValue popFieldCastLib(Execution& x, int type) {
+    if (type != FieldVariable || literalRecordSize(x) == 6) return LingoValue();
+    return pop(x);
+}
+
 // Stores the new value of a put: into the slot, or for a field through the engine.
 void storeVariable(Variable& variable, const LingoValue& id, const LingoValue& castLib, LingoValue updated) {
     if (variable.isField) {
@@ -356,7 +362,7 @@ void runSpriteTest(Execution& x) {
 }
 
 void runGetField(Execution& x) {
-    LingoValue castLib = pop(x);
+    LingoValue castLib = popFieldCastLib(x, FieldVariable);
     LingoValue id = pop(x);
     push(x, engineHooks().getFieldText(id, castLib));
 }
@@ -585,7 +591,7 @@ LingoValue callThroughVariable(Execution& x, const LingoValue& target, const Lin
 
 void runCallVariable(Execution& x) {
     const int type = x.operand;
-    LingoValue castLib = type == FieldVariable ? pop(x) : LingoValue();
+    LingoValue castLib = popFieldCastLib(x, type);
     LingoValue id = pop(x);
     ArgumentList arguments = popArguments(x);
     Variable variable = resolveVariable(x, type, id, castLib);
@@ -605,7 +611,7 @@ ChunkMode putChunkMode(int mode) {
 void runPut(Execution& x) {
     const int type = x.operand & 0xF;
     const int mode = x.operand >> 4;
-    LingoValue castLib = type == FieldVariable ? pop(x) : LingoValue();
+    LingoValue castLib = popFieldCastLib(x, type);
     LingoValue id = pop(x);
     LingoValue value = pop(x);
     Variable variable = resolveVariable(x, type, id, castLib);
@@ -620,7 +626,7 @@ void runPut(Execution& x) {
 void runPutChunk(Execution& x) {
     const int type = x.operand & 0xF;
     const int mode = x.operand >> 4;
-    LingoValue castLib = type == FieldVariable ? pop(x) : LingoValue();
+    LingoValue castLib = popFieldCastLib(x, type);
     LingoValue id = pop(x);
     ChunkSpec chunk = popChunkSpec(x);
     LingoValue value = pop(x);
@@ -633,7 +639,7 @@ void runPutChunk(Execution& x) {
 
 void runDeleteChunk(Execution& x) {
     const int type = x.operand & 0xF;
-    LingoValue castLib = type == FieldVariable ? pop(x) : LingoValue();
+    LingoValue castLib = popFieldCastLib(x, type);
     LingoValue id = pop(x);
     ChunkSpec chunk = popChunkSpec(x);
     Variable variable = resolveVariable(x, type, id, castLib);
@@ -655,9 +661,9 @@ bool isLayoutGroup(int32_t group) {
 }
 
 int32_t getTheOperandCount(const Execution& x, int32_t group, int32_t property) {
-    if (group == 1 || group == 4 || group == 6 || (group == 0 && property > 11) ||
-        (group == 8 && property == 2))
-        return 1;
+    if (group == 1 || group == 4 || group == 6 || (group == 0 && property > 11)) return 1;
+    // `the number of castMembers`: the older layout's compiler pushes no castLib for it.
+    if (group == 8 && property == 2) return literalRecordSize(x) == 6 ? 0 : 1;
     return isLayoutGroup(group) ? layoutOperandCount(x) : 0;
 }
 

@@ -405,6 +405,66 @@ TEST_F(InterpreterTest, PutIntoAFieldGoesThroughTheEngine) {
 }
 
 // Pushes the eight chunk numbers of words first … last.
+void pushWords(Assembler& code, int32_t first, int32_t last);
+
+// The older layout's compiler pushes a field's member alone, with no castLib after it. A marker
+// value pushed first must still be there afterwards: a castLib popped too many would take it.
+TEST_F(InterpreterTest, OlderLayoutFieldAccessHasNoCastLibOperand) {
+    struct Case {
+        const char* name;
+        std::function<void(TestScript&, Assembler&)> build;
+        const char* fieldAfter;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"put into field 3",
+         [](TestScript& s, Assembler& c) {
+             c.op(opPushLiteral, s.literal(text("new"))).op(opPushInt, 3).op(opPut, 0x10 | 6);
+         },
+         "new", "[\"marker\"]"},
+        {"put after field 3",
+         [](TestScript& s, Assembler& c) {
+             c.op(opPushLiteral, s.literal(text("!"))).op(opPushInt, 3).op(opPut, 0x20 | 6);
+         },
+         "one two three!", "[\"marker\"]"},
+        {"get field 3",
+         [](TestScript&, Assembler& c) { c.op(opPushInt, 3).op(opGetField); },
+         "one two three", "[\"marker\", \"one two three\"]"},
+        {"put x into word 2 of field 3",
+         [](TestScript& s, Assembler& c) {
+             c.op(opPushLiteral, s.literal(text("x")));
+             pushWords(c, 2, 0);
+             c.op(opPushInt, 3).op(opPutChunk, 0x10 | 6);
+         },
+         "one x three", "[\"marker\"]"},
+        {"delete word 2 of field 3",
+         [](TestScript&, Assembler& c) {
+             pushWords(c, 2, 0);
+             c.op(opPushInt, 3).op(opDeleteChunk, 6);
+         },
+         "one three", "[\"marker\"]"},
+        {"call through field 3",
+         [](TestScript&, Assembler& c) {
+             c.op(opArgList, 0).op(opPushInt, 3).op(opCallVariable, 6);
+         },
+         "one two three", "[\"marker\", <Void>]"},
+    };
+    for (const Case& c : cases) {
+        FieldStore field;
+        field.install();
+        TestScript script(6);
+        Assembler code;
+        code.op(opPushLiteral, script.literal(text("marker")));
+        c.build(script, code);
+        // Everything left on the stack goes into a list.
+        code.op(opArgList, c.result == std::string("[\"marker\"]") ? 1 : 2).op(opMakeList);
+        EXPECT_EQ(resultOf(script, code), c.result) << c.name;
+        EXPECT_EQ(field.text, c.fieldAfter) << c.name;
+        EXPECT_EQ(lingoRuntime().stackTop, 0) << c.name;
+    }
+}
+
+
 void pushWords(Assembler& code, int32_t first, int32_t last) {
     const int32_t numbers[8] = {0, 0, first, last, 0, 0, 0, 0};
     for (int32_t n : numbers)
@@ -841,7 +901,7 @@ TEST_F(InterpreterTest, ThePropertiesPopTheirOperandCounts) {
     };
     const Case cases[] = {
         {0, 5, 8, 0, 0},  {0, 11, 8, 0, 0}, {0, 12, 8, 1, 0}, {1, 3, 8, 1, 0}, {4, 1, 8, 1, 1},
-        {6, 2, 8, 1, 1},  {8, 2, 8, 1, 0},  {8, 1, 8, 0, 0},  {9, 1, 8, 2, 2}, {9, 1, 6, 1, 1},
+        {6, 2, 8, 1, 1},  {8, 2, 8, 1, 0},  {8, 2, 6, 0, 0},  {8, 1, 8, 0, 0},  {9, 1, 8, 2, 2}, {9, 1, 6, 1, 1},
         {10, 1, 8, 2, 2}, {11, 1, 6, 1, 1}, {13, 1, 8, 2, 2}, {7, 1, 8, 0, 0}, {12, 1, 8, 0, 0},
     };
     const char* operandTexts[] = {"", "11;", "10;11;"};
