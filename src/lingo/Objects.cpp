@@ -51,6 +51,9 @@ const HandlerRecord* findHandler(const ScriptRecord* script, int32_t name) {
     for (const HandlerRecord& handler : script->handlers) {
         if (handler.name == name) return &handler;
     }
+    for (const ScriptRecord::EventBinding& binding : script->eventHandlers) {
+        if (binding.event == name) return &script->handlers[size_t(binding.handlerIndex)];
+    }
     return nullptr;
 }
 

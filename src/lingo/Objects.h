@@ -21,7 +21,8 @@ struct HandlerMatch {
 // At most this many objects are visited along an `ancestor` chain (the object and 31 ancestors).
 constexpr int maxAncestorChain = 32;
 
-// The first handler of that name in the script; nullptr for a null script.
+// The first handler of that name in the script, else the handler its event table binds to the event
+// of that name; nullptr for a null script.
 const HandlerRecord* findHandler(const ScriptRecord* script, int32_t name);
 // The handler in the object's script or, failing that, along its ancestors.
 HandlerMatch findInstanceHandler(InstanceBlock* instance, int32_t name);

@@ -41,6 +41,13 @@ struct ScriptRecord {
     std::shared_ptr<std::vector<int32_t>> names;
     // 6 in the older file layout, 8 in the newer; bytecode slot operands are multiples of it.
     int32_t literalRecordSize = 8;
+    // Handlers bound to events by the older layout's event table, found by the event's name even
+    // when the handler itself has none (frame scripts are compiled that way).
+    struct EventBinding {
+        int32_t event = 0;  // symbol of the event's name
+        int32_t handlerIndex = 0;
+    };
+    std::vector<EventBinding> eventHandlers;
 
     int32_t handlerCount() const { return int32_t(handlers.size()); }
     int32_t literalCount() const { return int32_t(literals.size()); }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "lingo/Script.h"
@@ -35,6 +36,13 @@ constexpr uint32_t textLiteral = 1;
 constexpr uint32_t textLiteralAlt = 2;
 constexpr uint32_t integerLiteral = 4;
 constexpr uint32_t floatLiteral = 9;
+
+// Event numbers of the older layout's event table, by the order of the authoring tool's event list.
+constexpr std::array<std::string_view, 11> tableEventNames = {
+    "mouseDown", "mouseUp",   "keyDown",   "keyUp",      "timeout",   "idle",
+    "startMovie", "stopMovie", "stepMovie", "enterFrame", "exitFrame",
+};
+constexpr uint16_t noHandler = 0xFFFF;
 
 bool isValidChunkReference(const ChunkFile& file, uint32_t index) {
     return (index & 0x80000000u) == 0 && index < uint32_t(file.chunkCount());
@@ -111,6 +119,22 @@ class ScriptChunkReader {
         }
     }
 
+    // The event table: at the 32-bit offset at 52, one 16-bit handler index (or 0xFFFF) per event
+    // number below the count at 50; the mask at 56 has bit n set for each event n handled.
+    void readEventTable() {
+        const uint16_t count = reader_.u16At(50);
+        const size_t tableOffset = reader_.u32At(52);
+        const uint32_t handledMask = reader_.u32At(56);
+        for (size_t event = 0; event < count && event < tableEventNames.size(); ++event) {
+            if ((handledMask & (1u << event)) == 0) continue;
+            const size_t at = tableOffset + 2 * event;
+            if (!reader_.hasAt(at, 2)) break;
+            const uint16_t handler = reader_.u16At(at);
+            if (handler == noHandler || handler >= script_.handlers.size()) continue;
+            script_.eventHandlers.push_back({intern(tableEventNames[event]), handler});
+        }
+    }
+
   private:
     bool spend(size_t bytes) {
         if (bytes > budget_) return false;
@@ -179,6 +203,7 @@ std::shared_ptr<ScriptRecord> readScript(CastLib& castLib, Bytes payload, uint32
     script->literalRecordSize = older ? 6 : 8;
     chunk.readLiterals();
     chunk.readHandlers();
+    if (older) chunk.readEventTable();
     return script;
 }
 

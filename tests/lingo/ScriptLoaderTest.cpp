@@ -13,7 +13,9 @@
 #include "lingo/Runtime.h"
 #include "lingo/Script.h"
 #include "moviefiles/Movie.h"
+#include "base/Files.h"
 #include "support/ContainerBuilder.h"
+#include "support/Fixtures.h"
 
 namespace tovrank {
 namespace {
@@ -279,6 +281,90 @@ TEST_F(ScriptLoaderTest, OlderLayoutFindsTheMemberByInfoScriptId) {
     EXPECT_EQ(literal(record.literals[0]), "7");
     EXPECT_EQ(literal(record.literals[1]), "\"hi\"");
     EXPECT_EQ(symbolText(record.handlers[0].name), "exitFrame");
+}
+
+// A compiled script and its name table as the authoring tool wrote them, in one older-layout cast.
+std::unique_ptr<CastLib> castOfRealScript(const std::string& script, const std::string& names) {
+    const std::string folder = fixturePath("real/compiled-lingo/");
+    auto code = readWholeFile(folder + script + ".Lscr");
+    auto nameTable = readWholeFile(folder + names + ".Lnam");
+    if (!code || !nameTable) return nullptr;
+    ContainerBuilder builder;
+    builder.add("VWCF", configWithVersion(olderVersion));
+    const uint32_t namesChunk = builder.add("Lnam", *nameTable);
+    const uint32_t scriptChunk = builder.add("Lscr", *code);
+    builder.key(builder.add("LctX", buildContext(namesChunk, {scriptChunk})), castOwner, "LctX");
+    auto castLib = castOver(builder, 1);
+    loadScripts(*castLib);
+    return castLib;
+}
+
+TEST_F(ScriptLoaderTest, RealScriptsBindHandlersToEventsThroughTheirTable) {
+    struct Case {
+        const char* script;
+        const char* names;
+        // event name → the name of the handler it reaches, "" for none
+        std::vector<std::pair<const char*, const char*>> events;
+    };
+    const Case cases[] = {
+        {"go", "go", {{"exitFrame", "exitFrame"}, {"keyDown", "keyDown"}, {"mouseUp", ""}}},
+        {"hilite", "hilite", {{"mouseUp", "mouseUp"}, {"exitFrame", ""}}},
+        {"castnum", "castnum", {{"startMovie", "startMovie"}, {"exitFrame", ""}}},
+        {"if_else", "if_else", {{"exitFrame", "exitFrame"}, {"startMovie", ""}}},
+        {"factory1", "factory", {{"startMovie", ""}, {"exitFrame", ""}}},
+    };
+    for (const Case& c : cases) {
+        resetSymbolTable();
+        auto castLib = castOfRealScript(c.script, c.names);
+        ASSERT_TRUE(castLib) << c.script;
+        ASSERT_EQ(castLib->scripts.size(), 1u) << c.script;
+        const ScriptRecord& record = *castLib->scripts[0];
+        for (auto [event, handlerName] : c.events) {
+            const HandlerRecord* handler = findHandler(&record, intern(event));
+            EXPECT_EQ(handler ? symbolText(handler->name) : std::string(), handlerName) << c.script << " " << event;
+        }
+    }
+}
+
+TEST_F(ScriptLoaderTest, UnnamedHandlersAreReachedThroughTheEventTable) {
+    TestScriptChunk source;
+    source.older = true;
+    // Handler 0 has a name, handler 1 none: the table binds mouseUp (1) to 0 and exitFrame (10) to 1.
+    source.handlers = {{0, {0x01}, {}, {}, {}}, {0xFFFF, {0x03, 0x01}, {}, {}, {}}};
+    std::vector<uint8_t> chunk = buildScriptChunk(source);
+    const uint32_t tableOffset = uint32_t(chunk.size());
+    for (int event = 0; event <= 10; ++event)
+        appendBE16(chunk, event == 1 ? 0 : event == 10 ? 1 : event == 2 ? 7 : 0xFFFF);
+    put16(chunk, 50, 11);
+    put32(chunk, 52, tableOffset);
+    put32(chunk, 56, (1u << 1) | (1u << 10) | (1u << 2));  // event 2 names a handler that is not there
+
+    ContainerBuilder builder;
+    builder.add("VWCF", configWithVersion(olderVersion));
+    const uint32_t names = builder.add("Lnam", buildNameTable({"mouseUp"}));
+    const uint32_t script = builder.add("Lscr", chunk);
+    builder.key(builder.add("LctX", buildContext(names, {script})), castOwner, "LctX");
+    auto castLib = castOver(builder, 1);
+    loadScripts(*castLib);
+
+    ASSERT_EQ(castLib->scripts.size(), 1u);
+    const ScriptRecord& record = *castLib->scripts[0];
+    EXPECT_EQ(findHandler(&record, intern("mouseUp")), &record.handlers[0]);
+    EXPECT_EQ(findHandler(&record, intern("exitFrame")), &record.handlers[1]);
+    EXPECT_EQ(findHandler(&record, intern("keyDown")), nullptr);
+    EXPECT_EQ(findHandler(&record, intern("enterFrame")), nullptr);
+
+    // Without the bit in the mask, the table's entry is not used.
+    put32(chunk, 56, 1u << 1);
+    ContainerBuilder masked;
+    masked.add("VWCF", configWithVersion(olderVersion));
+    const uint32_t maskedNames = masked.add("Lnam", buildNameTable({"mouseUp"}));
+    const uint32_t maskedScript = masked.add("Lscr", chunk);
+    masked.key(masked.add("LctX", buildContext(maskedNames, {maskedScript})), castOwner, "LctX");
+    auto maskedCast = castOver(masked, 1);
+    loadScripts(*maskedCast);
+    ASSERT_EQ(maskedCast->scripts.size(), 1u);
+    EXPECT_EQ(findHandler(maskedCast->scripts[0].get(), intern("exitFrame")), nullptr);
 }
 
 TEST_F(ScriptLoaderTest, WhichContextsAreRead) {
