@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "moviefiles/Movie.h"
+#include "moviefiles/Palette.h"
 
 namespace tovrank {
 
@@ -87,10 +88,10 @@ std::optional<BitmapHeader> readBitmapHeader(Bytes specificData, bool olderLayou
         if (data.size() >= paletteFieldsLength) {
             header.bitDepth = data.u8At(23);
             header.paletteCastLib = data.u16At(24);
-            header.paletteId = data.i16At(26);
+            header.paletteId = storedPaletteLookupId(data.i16At(26));
         } else if (data.size() >= 26 && olderLayout) {
             header.bitDepth = data.u8At(23);
-            header.paletteId = data.i16At(24);
+            header.paletteId = storedPaletteLookupId(data.i16At(24));
         }
     }
     return header;

@@ -29,7 +29,7 @@ struct BitmapHeader {
     int32_t regX = 0;  // relative to the top-left corner
     int32_t regY = 0;
     int32_t paletteCastLib = 0;
-    int32_t paletteId = 0;
+    int32_t paletteId = 0;  // as looked up: a built-in id stored one higher is lowered by one
 };
 
 struct DecodedBitmap {

@@ -111,8 +111,12 @@ const PaletteTable& builtInPalette(int32_t id) {
     return systemPalette();
 }
 
+int32_t storedPaletteLookupId(int32_t storedPalette) {
+    return storedPalette <= 0 ? storedPalette - 1 : storedPalette;
+}
+
 int32_t defaultPaletteLookupId(int32_t storedDefaultPalette) {
-    return storedDefaultPalette <= 0 ? storedDefaultPalette - 1 : storedDefaultPalette;
+    return storedPaletteLookupId(storedDefaultPalette);
 }
 
 bool loadMemberPalette(CastLib& castLib, CastMember& member) {

@@ -22,7 +22,10 @@ const PaletteTable& windowsPaletteAlt();
 // The built-in palette of an id: -101 and -102 the Windows palettes, any other the system
 // palette (ids of 1 and above name palette members and are not looked up here).
 const PaletteTable& builtInPalette(int32_t id);
-// The palette id a movie's stored default palette stands for: built-in ids are stored one higher.
+// The palette id a stored palette reference stands for, in a movie's default palette and in a bitmap
+// member's record alike: built-in ids are stored one higher (a stored -100 is -101, 0 is -1).
+int32_t storedPaletteLookupId(int32_t storedPalette);
+// The palette id a movie's stored default palette stands for.
 int32_t defaultPaletteLookupId(int32_t storedDefaultPalette);
 // Fills the member's palette from its CLUT chunk once; false when it is not a palette member or
 // has no CLUT chunk.

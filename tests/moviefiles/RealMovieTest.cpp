@@ -111,14 +111,15 @@ TEST_F(RealMovie, OneBitSmilesHoldTheBitsOfTheirSource) {
 TEST_F(RealMovie, EightBitSmilesShowTheColoursOfTheirSource) {
     const auto source = readBmp(fixturePath("real/65x85_smile_256colors.bmp"));
     ASSERT_TRUE(source);
-    // The members were remapped to the authoring tool's Windows system palette and name it -101.
-    // This later release's Windows palette is the one the engine knows as -102: they differ only
-    // in entries 246 and 249 to 254, and the picture's green is entry 253.
+    // The members were remapped to the authoring tool's Windows system palette; their records store
+    // -101, one higher than the id of the palette they were made with, -102. That palette and -101
+    // differ only in entries 246 and 249 to 254, and the picture's green is entry 253.
     for (int number : {4, 15}) {
         const DecodedBitmap* bitmap = decodeBitmap(*cast, member(number));
         ASSERT_TRUE(bitmap);
         EXPECT_EQ(bitmap->bitDepth, 8);
-        EXPECT_EQ(bitmap->paletteId, -101);
+        EXPECT_EQ(bitmap->paletteId, -102);
+        EXPECT_EQ(&builtInPalette(bitmap->paletteId), &windowsPaletteAlt());
         ASSERT_EQ(bitmap->width, source->width);
         ASSERT_EQ(bitmap->height, source->height);
         int mismatches = 0, differingEntries = 0;

@@ -255,6 +255,8 @@ class Bitmap(Member):
         if not self.extended_header:
             return bytes(header)
         library, palette_id = ctx.palette_ref(self.palette, f"{self.describe()} palette")
+        if not library:
+            palette_id += 1  # built-in ids are stored one higher, as the authoring tool writes them
         header += bytes((0, self.depth))
         if ctx.older:
             return bytes(header) + s16(palette_id, "palette id")

@@ -103,7 +103,7 @@ class BitdTests(unittest.TestCase):
                                  [20, 10, 23, 26, 21, 13])
                 self.assertEqual(specific[23], 8)
                 palette_id = reader.be16(specific, 24 if layout == "older" else 26, signed=True)
-                self.assertEqual(palette_id, -101)
+                self.assertEqual(palette_id, -100, "built-in ids are stored one higher")
 
     def test_stream_never_has_the_stored_length(self):
         # FE 09 02 01 02 03 would be exactly as long as the six stored bytes and read as stored.
