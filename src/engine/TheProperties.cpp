@@ -1,5 +1,6 @@
 #include "engine/TheProperties.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,6 +25,7 @@ constexpr int32_t colorDepth = 8;
 constexpr int32_t machineType = 256;
 constexpr int32_t maxInteger = 2147483647;
 constexpr int32_t leftChunkProperty = 11;  // 12 ... 15: the last char, word, item or line
+constexpr int32_t floatPrecisionProperty = 0;
 
 LingoValue integer(int32_t value) {
     return LingoValue::integer(value);
@@ -117,6 +119,8 @@ const std::unordered_map<std::string, TheReader>& thePropertyTable() {
         {"maxinteger", [] { return integer(maxInteger); }},
         {"itemdelimiter", [] { return oneCharacter(chunkSettings().itemDelimiter); }},
         {"paramcount", [] { return integer(0); }},
+        {"floatprecision", [] { return integer(lingoRuntime().floatPrecision); }},
+        {"pausestate", [] { return truth(currentContext().paused); }},
     };
     return table;
 }
@@ -231,6 +235,7 @@ void setMovieProperty(int32_t name, LingoValue value) {
 }
 
 LingoValue getScriptOrLastChunkProperty(int32_t property, const LingoValue* operands, int count) {
+    if (property == floatPrecisionProperty) return integer(lingoRuntime().floatPrecision);
     if (const LingoValue* slot = eventScriptSlot(property)) return *slot;
     if (property > leftChunkProperty && count >= 1)
         return lastChunk(operands[0], property - leftChunkProperty);
@@ -238,6 +243,11 @@ LingoValue getScriptOrLastChunkProperty(int32_t property, const LingoValue* oper
 }
 
 void setScriptOrLastChunkProperty(int32_t property, const LingoValue*, int, LingoValue value) {
+    if (property == floatPrecisionProperty) {
+        lingoRuntime().floatPrecision =
+            std::clamp(toInteger(value), -LingoRuntime::maxFloatPrecision, LingoRuntime::maxFloatPrecision);
+        return;
+    }
     if (LingoValue* slot = eventScriptSlot(property)) *slot = std::move(value);
 }
 

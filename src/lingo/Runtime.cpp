@@ -31,6 +31,7 @@ void resetLingoRuntime() {
     rt.traceCalls = false;
     rt.abortRequested = false;
     rt.passRequested = false;
+    rt.floatPrecision = LingoRuntime::defaultFloatPrecision;
     rt.lastResult = LingoValue();
     rt.globals.clear();
     rt.globalIndexBySymbol.clear();

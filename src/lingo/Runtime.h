@@ -89,6 +89,11 @@ struct LingoRuntime {
     // The running handler called `pass`; read and cleared by the engine's event dispatch.
     bool passRequested = false;
 
+    // Decimals of floats turned into text (`the floatPrecision`); below 0, that many at most.
+    static constexpr int32_t defaultFloatPrecision = 4;
+    static constexpr int32_t maxFloatPrecision = 15;
+    int32_t floatPrecision = defaultFloatPrecision;
+
     // The value returned by the most recently finished handler (the movie property `result`).
     LingoValue lastResult;
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "lingo/Runtime.h"
 #include "lingo/Script.h"
 #include "lingo/Value.h"
 
@@ -104,10 +105,19 @@ struct TextFormatter {
     void writePairs(const ListBlock* block);
 };
 
+// With `the floatPrecision` decimals; a negative precision gives at most that many, without
+// trailing zeros.
 void appendFloat(std::string& out, double value) {
-    char buffer[400];  // the longest fixed-point double with four decimals fits
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
+    const int32_t precision = lingoRuntime().floatPrecision;
+    const int decimals = int(std::min(precision < 0 ? -precision : precision, LingoRuntime::maxFloatPrecision));
+    char buffer[400];  // the longest fixed-point double with fifteen decimals fits
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (error != std::errc()) return;
+    if (precision < 0 && decimals > 0) {
+        while (end[-1] == '0')
+            --end;
+        if (end[-1] == '.') --end;
+    }
     out.append(buffer, std::min(size_t(end - buffer), kFloatTextLimit));
 }
 

@@ -186,6 +186,37 @@ TEST_F(ThePropertiesTest, EventScriptsOfTheCurrentMovieAreReadAndReplaced) {
     }
 }
 
+TEST_F(ThePropertiesTest, TheFloatPrecisionSetsTheDecimalsOfFloatsAsText) {
+    EXPECT_EQ(literalText(byId(0, 0)), "4");
+    EXPECT_EQ(theText("floatPrecision"), "4");
+    struct Case {
+        int32_t precision;
+        int32_t stored;
+        const char* text;
+    };
+    const Case cases[] = {
+        {4, 4, "3.1416"},  {2, 2, "3.14"},   {0, 0, "3"},   {-3, -3, "3.14"},
+        {-1, -1, "3.1"},   {20, 15, "3.141590000000000"}, {-20, -15, "3.14159"},
+    };
+    for (const Case& c : cases) {
+        setById(0, 0, LingoValue::integer(c.precision));
+        EXPECT_EQ(literalText(byId(0, 0)), std::to_string(c.stored)) << c.precision;
+        EXPECT_EQ(plainText(LingoValue::fromFloat(3.14159)), c.text) << c.precision;
+    }
+    setById(0, 0, LingoValue::integer(-4));
+    EXPECT_EQ(plainText(LingoValue::fromFloat(2.0)), "2");
+    resetLingoRuntime();
+    EXPECT_EQ(plainText(LingoValue::fromFloat(2.0)), "2.0000");
+}
+
+TEST_F(ThePropertiesTest, ThePauseStateFollowsPauseAndContinue) {
+    EXPECT_EQ(theText("pauseState"), "0");
+    stage().stageContext.paused = true;
+    EXPECT_EQ(theText("pauseState"), "1");
+    stage().stageContext.paused = false;
+    EXPECT_EQ(theText("pauseState"), "0");
+}
+
 TEST_F(ThePropertiesTest, LastChunksOfTheOperand) {
     struct Case {
         int32_t number;
