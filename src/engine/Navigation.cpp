@@ -66,9 +66,50 @@ void requestMovieChange(MovieContext& context, const LingoValue& frame, const Li
         context.pendingFrame = toInteger(frame);
 }
 
+// The frame of the nearest marker (label) at or before `frame`, 0 when there is none.
+int32_t markerAtOrBefore(const Movie& movie, int32_t frame) {
+    int32_t found = 0;
+    for (const Label& label : movie.labels) {
+        if (label.frame <= frame && label.frame > found) found = label.frame;
+    }
+    return found;
+}
+
+// The frame of the first marker after `frame`, 0 when there is none.
+int32_t markerAfter(const Movie& movie, int32_t frame) {
+    int32_t found = 0;
+    for (const Label& label : movie.labels) {
+        if (label.frame > frame && (found == 0 || label.frame < found)) found = label.frame;
+    }
+    return found;
+}
+
+// `go loop`, `go next` and `go previous` compile to the symbols #loop, #next and #previous: the
+// marker of the current frame, the one after it and the one before it. Without such a marker the
+// play head stays. nullopt for any other target.
+std::optional<int32_t> relativeMarkerFrame(const MovieContext& context, const LingoValue& target) {
+    if (target.kind() != ValueKind::Symbol) return std::nullopt;
+    const std::string_view name = symbolName(target.rawInteger());
+    const Movie& movie = *context.movie;
+    const int32_t current = markerAtOrBefore(movie, context.frame);
+    int32_t frame = 0;
+    if (equalsIgnoreCase(name, "loop")) {
+        frame = current;
+    } else if (equalsIgnoreCase(name, "next")) {
+        frame = markerAfter(movie, context.frame);
+    } else if (equalsIgnoreCase(name, "previous")) {
+        frame = current > 1 ? markerAtOrBefore(movie, current - 1) : 0;
+    } else {
+        return std::nullopt;
+    }
+    return frame != 0 ? frame : context.frame;
+}
+
 void requestFrame(MovieContext& context, const LingoValue& target) {
     int32_t frame = 0;
-    if (auto label = nameArgument(target)) {
+    if (auto marker = relativeMarkerFrame(context, target)) {
+        frame = *marker;
+    } else if (auto label = nameArgument(target)) {
         frame = labelFrame(*context.movie, *label);
         if (frame == 0) {
             lingoLog("label niet gevonden");

@@ -36,6 +36,34 @@ TEST(MovieBaseName, DropsFolderAndExtension) {
         EXPECT_EQ(movieBaseName(name), base) << name;
 }
 
+TEST_F(NavigationTest, GoLoopNextAndPreviousFollowTheMarkers) {
+    Movie movie;
+    movie.score.frames.resize(12);
+    movie.labels = {{"loop", 9}, {"b", 5}, {"a", 2}};  // file order need not be frame order
+    MovieContext& context = stage().stageContext;
+    context.movie = &movie;
+    struct Case {
+        const char* target;
+        bool symbol;
+        int32_t from, expected;
+    };
+    const Case cases[] = {
+        {"loop", true, 6, 5},     {"loop", true, 5, 5},      {"loop", true, 1, 1},  // no marker: stays
+        {"next", true, 6, 9},     {"next", true, 9, 9},      {"next", true, 1, 2},
+        {"previous", true, 6, 2}, {"previous", true, 3, 3},  {"previous", true, 10, 5},
+        {"LOOP", true, 12, 9},    {"loop", false, 3, 9},  // the text "loop" names the label
+    };
+    for (const Case& c : cases) {
+        context.frame = c.from;
+        context.goPending = false;
+        const LingoValue target = c.symbol ? LingoValue::symbol(intern(c.target)) : LingoValue::string(c.target);
+        requestGo(&target, 1);
+        EXPECT_TRUE(context.goPending) << c.target << " from " << c.from;
+        EXPECT_EQ(context.goTarget, c.expected) << c.target << " from " << c.from;
+    }
+    context.movie = nullptr;
+}
+
 TEST_F(NavigationTest, EveryFormOfANameFindsTheSameCachedMovie) {
     startEngine();
     Movie* plain = loadMovieByName("clicks");
