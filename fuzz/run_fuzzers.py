@@ -70,7 +70,7 @@ def merge_into_corpus(program, corpus, work, seeds, merge_folder, log):
     before = set(os.listdir(merge_folder))
     with open(log, "a") as out:
         subprocess.run([str(program), "-merge=1", *LIBFUZZER_OPTIONS, str(merge_folder), str(corpus), str(work)],
-                       stdout=out, stderr=subprocess.STDOUT, check=False)
+                       stdout=out, stderr=subprocess.STDOUT, check=False, env=fuzzer_environment())
     added = [merge_folder / name for name in sorted(os.listdir(merge_folder)) if name not in before]
     # Merge adds inputs smallest first; keep that order for the caps.
     added.sort(key=lambda path: path.stat().st_size)
@@ -96,6 +96,14 @@ def last_status(log_text):
     return int(executed[-1]) if executed else int(execs), int(cov), int(ft)
 
 
+def fuzzer_environment():
+    """Targets that need files write them to the temporary folder; memory is quicker than disk."""
+    environment = dict(os.environ)
+    if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK):
+        environment["TMPDIR"] = "/dev/shm"
+    return environment
+
+
 def run_target(build, name, seeds, seconds):
     program = build / "fuzz" / f"fuzz_{name}"
     artifacts = build / "fuzz-artifacts" / name
@@ -114,7 +122,8 @@ def run_target(build, name, seeds, seconds):
         command.append("-seed_inputs=" + ",".join(files))
     started = time.monotonic()
     with open(log, "w") as out:
-        code = subprocess.run(command, stdout=out, stderr=subprocess.STDOUT, check=False).returncode
+        code = subprocess.run(command, stdout=out, stderr=subprocess.STDOUT, check=False,
+                              env=fuzzer_environment()).returncode
     elapsed = time.monotonic() - started
     status = last_status(log.read_text(errors="replace"))
     kept = merge_into_corpus(program, corpus, work, seeds, build / "fuzz-work" / f"{name}-merged", log)
