@@ -20,6 +20,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -60,7 +61,7 @@ def capped(files):
     return kept
 
 
-def merge_into_corpus(program, corpus, work, seeds, merge_folder, log):
+def merge_into_corpus(program, corpus, work, seeds, merge_folder, log, environment):
     """Replaces `corpus` by the inputs of `corpus` and `work` that add coverage beyond the seeds."""
     shutil.rmtree(merge_folder, ignore_errors=True)
     merge_folder.mkdir(parents=True)
@@ -70,7 +71,7 @@ def merge_into_corpus(program, corpus, work, seeds, merge_folder, log):
     before = set(os.listdir(merge_folder))
     with open(log, "a") as out:
         subprocess.run([str(program), "-merge=1", *LIBFUZZER_OPTIONS, str(merge_folder), str(corpus), str(work)],
-                       stdout=out, stderr=subprocess.STDOUT, check=False, env=fuzzer_environment())
+                       stdout=out, stderr=subprocess.STDOUT, check=False, env=environment)
     added = [merge_folder / name for name in sorted(os.listdir(merge_folder)) if name not in before]
     # Merge adds inputs smallest first; keep that order for the caps.
     added.sort(key=lambda path: path.stat().st_size)
@@ -96,12 +97,18 @@ def last_status(log_text):
     return int(executed[-1]) if executed else int(execs), int(cov), int(ft)
 
 
-def fuzzer_environment():
-    """Targets that need files write them to the temporary folder; memory is quicker than disk."""
+def fuzzer_environment(temporary):
+    """Targets that need files write them to the temporary folder. libFuzzer ends its processes
+    without the targets' clean-up, so each target gets a folder of its own that is removed after it."""
     environment = dict(os.environ)
-    if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK):
-        environment["TMPDIR"] = "/dev/shm"
+    environment["TMPDIR"] = str(temporary)
     return environment
+
+
+def temporary_folder(name):
+    # Memory is quicker than disk for the many small files of the disc and pack targets.
+    shm = "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else None
+    return Path(tempfile.mkdtemp(prefix=f"tovrank-fuzz-{name}-", dir=shm))
 
 
 def run_target(build, name, seeds, seconds):
@@ -120,14 +127,20 @@ def run_target(build, name, seeds, seconds):
                f"-artifact_prefix={artifacts}/", *LIBFUZZER_OPTIONS]
     if files:
         command.append("-seed_inputs=" + ",".join(files))
-    started = time.monotonic()
-    with open(log, "w") as out:
-        code = subprocess.run(command, stdout=out, stderr=subprocess.STDOUT, check=False,
-                              env=fuzzer_environment()).returncode
-    elapsed = time.monotonic() - started
-    status = last_status(log.read_text(errors="replace"))
-    kept = merge_into_corpus(program, corpus, work, seeds, build / "fuzz-work" / f"{name}-merged", log)
-    shutil.rmtree(work, ignore_errors=True)
+    temporary = temporary_folder(name)
+    try:
+        environment = fuzzer_environment(temporary)
+        started = time.monotonic()
+        with open(log, "w") as out:
+            code = subprocess.run(command, stdout=out, stderr=subprocess.STDOUT, check=False,
+                                  env=environment).returncode
+        elapsed = time.monotonic() - started
+        status = last_status(log.read_text(errors="replace"))
+        kept = merge_into_corpus(program, corpus, work, seeds, build / "fuzz-work" / f"{name}-merged", log,
+                                 environment)
+    finally:
+        shutil.rmtree(temporary, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
     faults = sorted(str(path) for path in artifacts.iterdir() if path.is_file())
     return {"name": name, "seconds": elapsed, "status": status, "exit": code, "faults": faults, "kept": kept,
             "log": log}
