@@ -1,12 +1,15 @@
 # The two everyday commands: `make run` plays, `make test` checks. Both install what a fresh Debian
-# machine lacks (as root), configure and build. `make windows` cross-builds the Windows programs.
+# machine lacks (as root), configure and build. `make windows` cross-builds the Windows programs;
+# `make fuzz SECONDS=n` runs every fuzz target for n seconds (see fuzz/README.md); `make soak` plays
+# the demo for 100,000 frames under the leak checker.
 
 # Every Debian package the build, the tests and the tools need: the one list.
 PACKAGES := cmake ninja-build g++ make python3 pkg-config \
 	libgtest-dev libgmock-dev googletest libbenchmark-dev \
 	libsdl2-dev zlib1g-dev libfreetype-dev libfontconfig-dev fonts-liberation \
 	g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 \
-	xvfb xdotool imagemagick openbox x11-utils sox espeak-ng ffmpeg genisoimage
+	xvfb xdotool imagemagick openbox x11-utils sox espeak-ng ffmpeg genisoimage \
+	clang libclang-rt-14-dev
 
 BUILD      ?= build
 TEST_BUILD ?= build-test
@@ -15,8 +18,12 @@ CMAKE_GEN  := -G Ninja
 # The Windows cross build (static .exe files; its tests run under Wine).
 WIN_BUILD  ?= build-win
 WIN_CMAKE  := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
+# The libFuzzer programs (clang, AddressSanitizer, UndefinedBehaviorSanitizer) and their run.
+FUZZ_BUILD ?= build-fuzz
+SECONDS    ?= 60
+FUZZ_JOBS  ?= 2
 
-.PHONY: run test windows soak deps
+.PHONY: run test windows soak fuzz deps
 
 run: deps
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -52,6 +59,12 @@ windows: deps
 	@echo "Windows programs (no DLL needed beside them):"
 	@echo "  $(abspath $(WIN_BUILD))/tovrank.exe"
 	@echo "  $(abspath $(WIN_BUILD))/tovrank-inspect.exe"
+
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DTOVRANK_BUILD_FUZZERS=ON -DTOVRANK_BUILD_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	python3 fuzz/run_fuzzers.py --build $(FUZZ_BUILD) --seconds $(SECONDS) --jobs $(FUZZ_JOBS)
 
 deps:
 	@missing=""; \

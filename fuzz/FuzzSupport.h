@@ -3,6 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +44,32 @@ inline std::vector<std::string> splitAtZeroBytes(std::string_view text) {
         start = end + 1;
     }
     return pieces;
+}
+
+// A folder of this process inside the system's temporary folder, for readers that only read files;
+// it is removed when the process ends.
+inline const std::filesystem::path& scratchFolder() {
+    static const std::filesystem::path folder = [] {
+        std::random_device random;
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("tovrank-fuzz-" + std::to_string(random()));
+        std::filesystem::create_directories(path);
+        std::atexit([] { std::filesystem::remove_all(scratchFolder()); });
+        return path;
+    }();
+    return folder;
+}
+
+// Empties the scratch folder, so nothing of one input is seen by the next.
+inline void clearScratchFolder() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(scratchFolder(), error))
+        std::filesystem::remove_all(entry.path(), error);
+}
+
+inline void writeScratchFile(const std::filesystem::path& path, Bytes bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                std::streamsize(bytes.size()));
 }
 
 }  // namespace tovrank::fuzz

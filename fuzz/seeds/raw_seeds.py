@@ -3,15 +3,18 @@
     python3 -m moviekit build raw_seeds.py OUTDIR
 
 writes one folder per target under OUTDIR: score/, sound_resource/, wave_file/, launch_options/,
-lingo_ini/ and literal/. Each seed is small and valid (or nearly so), so the fuzzer starts from
+lingo_ini/, literal/, cue_sheet/, program_pack/, raw_inflate/, projector/ and window_icon/. Each seed is small and valid (or nearly so), so the fuzzer starts from
 inputs that pass the readers' first checks.
 """
 
 import io
+import random
 import struct
 import wave
+import zlib
 
-from moviekit import Movie, Score, Sound
+from moviekit import Movie, Pack, Score, Sound, build_projector, build_setup
+from moviekit.packs import STUB, deflate_raw
 from moviekit.members import BuildContext
 from moviekit.movie import NEWER_VERSION, OLDER_VERSION
 
@@ -98,8 +101,99 @@ def text_seeds(out):
             out.save(separators[target].join(lines).encode("latin-1"), f"{target}/{name}")
 
 
+CUE_SHEETS = {
+    "mode1": ['FILE "GAME.BIN" BINARY', "  TRACK 01 MODE1/2352", "    INDEX 01 00:00:00",
+              "  TRACK 02 AUDIO", "    PREGAP 00:02:00", "    INDEX 01 12:34:56"],
+    "mode2": ['FILE "game.img" BINARY', "TRACK 1 MODE2/2352", "INDEX 0 00:00:00", "INDEX 1 00:02:00"],
+    "audio-first": ['FILE "a.bin" BINARY', "TRACK 01 AUDIO", "INDEX 01 00:00:00", 'FILE "b.bin" BINARY',
+                    "TRACK 02 MODE1/2352", "INDEX 01 -1:+2:75"],
+    "long-line": ["REM " + "x" * 600, 'FILE "' + "n" * 320 + '" BINARY', "TRACK 01 MODE1/2352"],
+}
+
+
+def cue_seeds(out):
+    for name, lines in CUE_SHEETS.items():
+        out.save("\r\n".join(lines).encode("latin-1"), f"cue_sheet/{name}")
+
+
+def small_movie(color, free_entries=0):
+    movie = Movie(byte_order="XFIR", free_entries=free_entries)
+    logo = movie.cast.bitmap([[color] * 4 for _ in range(4)], name="logo")
+    movie.score.add_frame(label="start").sprite(1, logo, loc=(32, 24))
+    return movie.to_bytes()
+
+
+def pack_seeds(out):
+    pack = Pack()
+    pack.add("Tralum.dxr", b"movie " * 40)
+    pack.add("Video\\intro.bin", bytes(range(64)), compress=False)
+    pack.add("Empty.txt", b"", compress=False)
+    pack.add("Data\\empty.bin", b"")
+    pack.add("Data/Sub/text.txt", b"hello, hello, hello\r\n" * 8)
+    out.save(pack, "program_pack/mixed", program=STUB)
+    out.save(Pack().add("one.bin", b"\x00" * 300), "program_pack/one-deflated", program=b"MZ")
+
+
+def inflate_seeds(out):
+    generator = random.Random(7)
+    texts = {
+        "text": b"the quick brown fox jumps over the lazy dog " * 6,
+        "noise": bytes(generator.choice(b"abcd") for _ in range(700)),
+        "empty": b"",
+    }
+    for name, data in texts.items():
+        for level in (0, 1, 9):
+            cap = struct.pack("<H", (len(data) + 15) // 16 or 1)
+            out.save(cap + deflate_raw(data, level), f"raw_inflate/{name}-{level}")
+    # Fixed Huffman codes only, and a cap smaller than the stream's output.
+    fixed = zlib.compressobj(9, zlib.DEFLATED, -15, 9, zlib.Z_FIXED)
+    out.save(b"\x02\x00" + fixed.compress(texts["text"]) + fixed.flush(), "raw_inflate/fixed-capped")
+
+
+def projector_seeds(out):
+    start = small_movie(200, free_entries=1)
+    start32 = build_projector([start], marker=b"PJ93")
+    out.save(b"\x00" + start32, "projector/start32")
+    out.save(b"\x00" + build_projector([small_movie(35)], extra_files=[b"XFIR\x04\x00\x00\x00LPPA"],
+                                        marker=b"59JP"), "projector/tralum")
+    out.save(b"\x01" + build_setup(start32), "projector/setup")
+
+
+def dib(width, height, bits, palette, rows, mask):
+    header = struct.pack("<IiiHHIIiiII", 40, width, height * 2, 1, bits, 0, 0, 0, 0, len(palette), 0)
+    return header + b"".join(struct.pack("<I", colour) for colour in palette) + rows + mask
+
+
+def icon_file(pictures):
+    """An icon file of (width, height, bits, picture bytes)."""
+    data = struct.pack("<HHH", 0, 1, len(pictures))
+    offset = 6 + 16 * len(pictures)
+    for width, height, bits, picture in pictures:
+        data += struct.pack("<BBBBHHII", width % 256, height % 256, 0, 0, 1, bits, len(picture), offset)
+        offset += len(picture)
+    return data + b"".join(picture for _, _, _, picture in pictures)
+
+
+def icon_seeds(out):
+    mask = bytes(4) * 4
+    paletted = dib(4, 4, 4, [0x000000, 0xFF0000, 0x00FF00, 0x0000FF], bytes([0x01, 0x23, 0, 0]) * 4, mask)
+    one_bit = dib(2, 2, 1, [0x0000FF, 0xFF0000], bytes([0x40, 0, 0, 0, 0x80, 0, 0, 0]), bytes([0, 0, 0, 0, 0x40, 0, 0, 0]))
+    eight_bit = dib(4, 2, 8, [0x102030] * 3, bytes([0, 1, 2, 3]) * 2, bytes(8))
+    true_colour = dib(2, 2, 24, [], bytes(range(6)) + bytes(2) + bytes(range(6, 12)) + bytes(2), bytes(8))
+    alpha = dib(2, 2, 32, [], struct.pack("<4I", 0x80102030, 0xFF405060, 0, 0xFFFFFFFF), bytes(8))
+    png = b"\x89PNG\r\n\x1a\n" + bytes(8)
+    out.save(icon_file([(4, 4, 4, paletted)]), "window_icon/paletted4")
+    out.save(icon_file([(2, 2, 1, one_bit), (4, 2, 8, eight_bit)]), "window_icon/one-and-eight")
+    out.save(icon_file([(2, 2, 24, true_colour), (2, 2, 32, alpha), (256, 256, 32, png)]), "window_icon/colour")
+
+
 def build(out):
     score_seeds(out)
     sound_seeds(out)
     wave_seeds(out)
     text_seeds(out)
+    cue_seeds(out)
+    pack_seeds(out)
+    inflate_seeds(out)
+    projector_seeds(out)
+    icon_seeds(out)

@@ -188,6 +188,10 @@ bool programPackLoaded() {
     return !programPack().entries.empty();
 }
 
+std::vector<PackEntry> programPackEntries() {
+    return programPack().entries;
+}
+
 void resetProgramPack() {
     ProgramPack& pack = programPack();
     if (pack.entries.empty()) return;

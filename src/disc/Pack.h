@@ -26,6 +26,8 @@ bool loadProgramPack(std::string_view baseFolder);
 // The same for a given program file (tests, tools).
 bool loadProgramPackFrom(const std::string& programPath, std::string_view baseFolder);
 bool programPackLoaded();
+// The entries of the loaded pack, in table order (tools and tests).
+std::vector<PackEntry> programPackEntries();
 // Forgets the loaded pack (closing its file) and takes it out of the file helpers.
 void resetProgramPack();
 

@@ -109,25 +109,6 @@ bool relocateMovie(std::vector<uint8_t>& movie, uint64_t moviePosition) {
     return true;
 }
 
-// The first projector with a movie in a compressed program stream of an installer image. Every
-// offset is tried; a first decode of two bytes rules out almost all of them at once.
-std::optional<std::vector<uint8_t>> movieFromInstaller(Bytes installer) {
-    RawInflater inflater;
-    for (size_t k = 0; k + 17 <= installer.size(); ++k) {
-        Bytes rest = installer.subspan(k);
-        InflateResult probe = inflater.run(rest, 2);
-        if (probe.status == InflateStatus::malformed || probe.bytes.size() < 2 || probe.bytes[0] != 'M' ||
-            probe.bytes[1] != 'Z') {
-            continue;
-        }
-        InflateResult program = inflater.run(rest, largestInstalledProgram);
-        if (program.status != InflateStatus::complete || program.bytes.size() <= smallestInstalledProgram)
-            continue;
-        if (auto movie = projectorMovie(program.bytes)) return movie;
-    }
-    return std::nullopt;
-}
-
 bool writeMovie(const std::vector<uint8_t>& movie, const std::string& destPath) {
     return writeWholeFile(hostPathForWriting(destPath), movie.data(), movie.size());
 }
@@ -144,6 +125,24 @@ std::optional<std::vector<uint8_t>> projectorMovie(Bytes image) {
     std::vector<uint8_t> movie(source.begin(), source.end());
     if (!relocateMovie(movie, embedded->offset)) return std::nullopt;
     return movie;
+}
+
+// A first decode of two bytes rules out almost every offset at once.
+std::optional<std::vector<uint8_t>> installerMovie(Bytes installer) {
+    RawInflater inflater;
+    for (size_t k = 0; k + 17 <= installer.size(); ++k) {
+        Bytes rest = installer.subspan(k);
+        InflateResult probe = inflater.run(rest, 2);
+        if (probe.status == InflateStatus::malformed || probe.bytes.size() < 2 || probe.bytes[0] != 'M' ||
+            probe.bytes[1] != 'Z') {
+            continue;
+        }
+        InflateResult program = inflater.run(rest, largestInstalledProgram);
+        if (program.status != InflateStatus::complete || program.bytes.size() <= smallestInstalledProgram)
+            continue;
+        if (auto movie = projectorMovie(program.bytes)) return movie;
+    }
+    return std::nullopt;
 }
 
 bool extractProjectorMovie(Bytes image, const std::string& destPath) {
@@ -165,7 +164,7 @@ bool extractStartMovie(const std::string& folder, const std::string& destPath) {
     }
     auto installer = readDiskFile(formatText("%s\\SETUP.EXE", folder.c_str()));
     if (!installer) return false;
-    auto movie = movieFromInstaller(*installer);
+    auto movie = installerMovie(*installer);
     return movie && writeMovie(*movie, destPath);
 }
 

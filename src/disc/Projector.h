@@ -14,6 +14,9 @@ namespace tovrank {
 // The first movie embedded in a projector image, with its memory map made relative to the movie
 // again; nothing when the image holds no projector container or no movie.
 std::optional<std::vector<uint8_t>> projectorMovie(Bytes image);
+// The movie of the first projector found compressed in an installer image: raw DEFLATE streams
+// are tried at every offset.
+std::optional<std::vector<uint8_t>> installerMovie(Bytes installer);
 // Writes projectorMovie(image) to `destPath`; true when it was found and written whole.
 bool extractProjectorMovie(Bytes image, const std::string& destPath);
 // The start movie of the game folder `folder`: from START32.EXE, else from the projector that
