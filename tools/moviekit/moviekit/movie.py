@@ -20,7 +20,7 @@ from .bitmap import Bitmap
 from .binio import encode_text, pascal_string, s16, u16
 from .container import ChunkContainer, byte_order_name
 from .errors import MovieKitError
-from .lingo import NameTable, build_context_chunk, build_script_chunk
+from .lingo import NameTable, Script, build_context_chunk, build_script_chunk
 from .lingo_compiler import compile_lingo
 from .members import (MAX_MEMBER_NUMBER, BuildContext, DigitalVideo, FilmLoop, Member, Palette, RawMember,
                       ScriptMember, Shape, TransitionMember, cast_record)
@@ -137,12 +137,19 @@ class CastLib:
     def digital_video(self, file_name, number=None, **options):
         return self.add(DigitalVideo(file_name, **options), number)
 
-    def script(self, script=None, kind="movie", number=None, name="", lingo=None):
-        """A script member from a Script, assembler text, or Lingo source given as lingo=."""
-        if (script is None) == (lingo is None):
-            raise MovieKitError("give a script member either a script (Script or assembler text) or lingo=")
+    def script(self, script=None, kind="movie", number=None, name="", lingo=None, compiled=None):
+        """A script member from a Script, assembler text, Lingo source given as lingo=, or compiled=
+        (Lscr payload, Lnam payload) as the authoring tool wrote them: that script chunk is stored as
+        it is, and its name table becomes the library's (all compiled scripts of a library share it)."""
+        if sum(x is not None for x in (script, lingo, compiled)) != 1:
+            raise MovieKitError("give a script member one of a script (Script or assembler text), lingo= "
+                                "or compiled=")
         if lingo is not None:
             script = compile_lingo(lingo, name)
+        if compiled is not None:
+            member = ScriptMember(Script(), kind, name)
+            member.compiled = (bytes(compiled[0]), bytes(compiled[1]))
+            return self.add(member, number)
         return self.add(ScriptMember(script, kind, name), number)
 
     def transition(self, code, number=None, **options):
@@ -349,14 +356,23 @@ def write_library(container, ctx, library, table_id):
     container.add("CAS*", library.slot_entries(member_indexes), owner=table_id)
     if scripted:
         names = NameTable()
+        compiled_names = {member.compiled[1] for member in scripted if getattr(member, "compiled", None)}
+        if len(compiled_names) > 1:
+            raise MovieKitError(f"cast {library.name!r}: compiled scripts of one library share one name table")
+        if compiled_names and any(not getattr(member, "compiled", None) for member in scripted):
+            raise MovieKitError(f"cast {library.name!r}: compiled scripts cannot share a library with others")
         script_indexes = []
         for number, member in enumerate(scripted, 1):
+            if getattr(member, "compiled", None):
+                script_indexes.append(container.add("Lscr", member.compiled[0]))
+                continue
             try:
                 payload = build_script_chunk(member.script, names, ctx.older, member.number, number)
             except MovieKitError as error:
                 raise MovieKitError(f"{member.describe()} in cast {library.name!r}: {error}") from None
             script_indexes.append(container.add("Lscr", payload))
-        names_index = container.add("Lnam", names.payload())
+        names_payload = next(iter(compiled_names)) if compiled_names else names.payload()
+        names_index = container.add("Lnam", names_payload)
         container.add("Lctx" if ctx.older else "LctX", build_context_chunk(script_indexes, names_index),
                       owner=table_id)
 

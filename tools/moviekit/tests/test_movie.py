@@ -45,6 +45,32 @@ class ConfigurationTests(unittest.TestCase):
         self.assertEqual((reader.be16(payload, 76), reader.be16(payload, 78)), (2, 4))
 
 
+class CompiledScriptTests(unittest.TestCase):
+    REAL = Path(__file__).resolve().parents[3] / "tests" / "fixtures" / "real" / "compiled-lingo"
+
+    def test_compiled_scripts_are_stored_as_they_are(self):
+        factory = [(self.REAL / f"factory{n}.Lscr").read_bytes() for n in (0, 1)]
+        names = (self.REAL / "factory.Lnam").read_bytes()
+        movie = Movie(layout="older")
+        movie.cast.script(compiled=(factory[0], names), name="main")
+        movie.cast.script(compiled=(factory[1], names), name="stack")
+        parsed = reader.ChunkFile(movie.to_bytes())
+        codes = [entry[0] for entry in parsed.chunks]
+        self.assertEqual([parsed.payload(i) for i, code in enumerate(codes) if code == b"Lscr"], factory)
+        self.assertEqual([parsed.payload(i) for i, code in enumerate(codes) if code == b"Lnam"], [names])
+
+    def test_compiled_scripts_need_one_name_table_of_their_own(self):
+        go = (self.REAL / "go.Lscr").read_bytes()
+        for other in ({"compiled": (go, b"other names")}, {"lingo": "on a\nend"}):
+            movie = Movie(layout="older")
+            movie.cast.script(compiled=(go, (self.REAL / "go.Lnam").read_bytes()))
+            movie.cast.script(**other)
+            with self.assertRaises(MovieKitError):
+                movie.to_bytes()
+        with self.assertRaises(MovieKitError):
+            Movie().cast.script("on a\nend", compiled=(go, b""))
+
+
 class CastLibraryTests(unittest.TestCase):
     def build(self, byte_order="RIFX", layout=None):
         movie = Movie(byte_order=byte_order, layout=layout)
