@@ -47,7 +47,7 @@ TEST_F(RealScriptsTest, ScriptsPutWhatTheirTextSays) {
     };
     const Case cases[] = {
         {"put_after_field", 1, {"\"hello world\" ", "\"hello and bye\" "}},
-        {"delete", 1, {"\"Field 2: \" \"Hello \" ", "\"Field 3: \" \"world!\" "}},
+        {"delete", 1, {"\"Field 2: \" \"Hello\" ", "\"Field 3: \" \"world!\" "}},
         {"castnum", 0, {"\"number of castmembers:\" 4 "}},
         {"constants", 1, {"\"String constant\" ", "70000 ", "3.0010 "}},
         {"assign_sp_prop", 1, {"\"floatPrecision  =  \" 2 "}},

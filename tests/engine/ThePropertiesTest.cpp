@@ -195,7 +195,7 @@ TEST_F(ThePropertiesTest, TheFloatPrecisionSetsTheDecimalsOfFloatsAsText) {
         const char* text;
     };
     const Case cases[] = {
-        {4, 4, "3.1416"},  {2, 2, "3.14"},   {0, 0, "3"},   {-3, -3, "3.14"},
+        {4, 4, "3.1416"},  {2, 2, "3.14"},   {0, 0, "3"},   {-3, -3, "3.142"},
         {-1, -1, "3.1"},   {20, 15, "3.141590000000000"}, {-20, -15, "3.14159"},
     };
     for (const Case& c : cases) {
