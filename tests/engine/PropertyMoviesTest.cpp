@@ -125,7 +125,7 @@ TEST_P(PropertyMoviesTest, MemberPropertiesByNumberNameAndCastLibrary) {
         {"secondField", "\"Tweede\""},
         {"textSize", "12"},
         {"duration", "60"},
-        {"castMembers2", "2"},
+        {"castMembers2", GetParam() == std::string("older") ? "12" : "2"},  // older: the first cast
         {"castLibs", "3"},
         {"widthByName", "100"},
         {"regPoint", "point(50, 50)"},

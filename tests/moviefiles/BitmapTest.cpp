@@ -82,7 +82,7 @@ TEST_P(BitmapLayouts, DecodesOneAndEightBitPictures) {
         bitmapMember(bitmapData(2, 10, 20, 12, 24, false, 1, 0, 0, 22, 11, 22), ByteList{0xF0, 0, 0x0F, 0}));
     // 3 x 2, 8 bit, rowBytes 4, run-length: row 0 = 1 2 3 (pad 9), row 1 = 7 7 7 (pad 7).
     builder.add(
-        bitmapMember(bitmapData(4, 0, 0, 2, 3, true, 8, 0, -101, 28), ByteList{0x03, 1, 2, 3, 9, 0xFD, 7}));
+        bitmapMember(bitmapData(4, 0, 0, 2, 3, true, 8, 0, -100, 28), ByteList{0x03, 1, 2, 3, 9, 0xFD, 7}));
     auto movie = builder.load();
     ASSERT_TRUE(movie);
     CastLib& cast = *movie->castLibs[0];
@@ -104,7 +104,7 @@ TEST_P(BitmapLayouts, DecodesOneAndEightBitPictures) {
     DecodedBitmap* eightBit = decodeBitmap(cast, cast.members[1]);
     ASSERT_TRUE(eightBit);
     EXPECT_EQ(eightBit->bitDepth, 8);
-    EXPECT_EQ(eightBit->paletteId, -101);
+    EXPECT_EQ(eightBit->paletteId, -101);  // stored one higher
     EXPECT_EQ(eightBit->pixels, (ByteList{1, 2, 3, 7, 7, 7}));
 
     EXPECT_EQ(decodeBitmap(cast, cast.members[1]), eightBit) << "decoded once, then cached";

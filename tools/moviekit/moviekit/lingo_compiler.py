@@ -219,9 +219,19 @@ class _HandlerCompiler:
         """Pushes what names the variable or field a put or delete changes; returns its variable type."""
         if isinstance(base, Variable):
             return self.push_variable_id(base.name)
-        self.expression(base.arg)
-        self.push_castlib(base.castlib)
+        self.push_field(base)
         return VARIABLE_TYPES["field"]
+
+    def push_field(self, node):
+        """The member of a field access; the older layout has no castLib operand for it, so there a
+        named cast library makes the member a member reference."""
+        if not self.older:
+            self.expression(node.arg)
+            self.push_castlib(node.castlib)
+        elif node.castlib is None:
+            self.expression(node.arg)
+        else:
+            self.prefix_call(node)
 
     def push_castlib(self, castlib):
         if castlib is None:
@@ -459,8 +469,7 @@ class _HandlerCompiler:
 
     def prefix(self, node):
         if node.word == "field":
-            self.expression(node.arg)
-            self.push_castlib(node.castlib)
+            self.push_field(node)
             self.emit("opGetField")
             return
         self.prefix_call(node)
@@ -569,7 +578,12 @@ class _HandlerCompiler:
         self.get_the(GROUP_COUNT, CHUNK_TYPES[node.kind])
 
     def the_cast_members(self, node):
-        self.push_castlib(node.castlib)
+        if self.older:
+            # The older layout counts the one cast and takes no operand.
+            if node.castlib is not None:
+                self.fail(node, "the older layout has no 'the number of castMembers of castLib N'")
+        else:
+            self.push_castlib(node.castlib)
         self.get_the(GROUP_CAST, NUMBER_OF_CASTMEMBERS)
 
     def the_cast_libs(self, node):

@@ -142,7 +142,7 @@ class CastLib:
         (Lscr payload, Lnam payload) as the authoring tool wrote them: that script chunk is stored as
         it is, and its name table becomes the library's (all compiled scripts of a library share it)."""
         if sum(x is not None for x in (script, lingo, compiled)) != 1:
-            raise MovieKitError("give a script member one of a script (Script or assembler text), lingo= "
+            raise MovieKitError("give a script member either a script (Script or assembler text), lingo= "
                                 "or compiled=")
         if lingo is not None:
             script = compile_lingo(lingo, name)

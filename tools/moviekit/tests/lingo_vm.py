@@ -432,7 +432,7 @@ class VM:
             spec = [to_int(self.pop()) for _ in range(8)][::-1]
             self.push(get_chunk(text(source), spec, self.item_delimiter))
         elif op == 0x1B:
-            castlib, ident = self.pop(), self.pop()
+            ident, castlib = self.pop_field()
             self.push(self.fields.get((ident, castlib), ""))
         elif op == 0x1C:
             self.tells.append(self.pop())
@@ -612,8 +612,10 @@ class VM:
     def put(self, op, operand):
         variable_type = operand & 0x0F
         mode = operand >> 4
-        castlib = self.pop() if variable_type == 6 else None
-        ident = self.pop()
+        if variable_type == 6:
+            ident, castlib = self.pop_field()
+        else:
+            castlib, ident = None, self.pop()
         spec = [to_int(self.pop()) for _ in range(8)][::-1] if op in (0x5A, 0x5B) else None
         value = self.pop() if op != 0x5B else ""
         old = self.variable_get(variable_type, ident, castlib)
@@ -623,6 +625,17 @@ class VM:
             new = replace_chunk(text(old), spec, text(value), 4 if op == 0x5B else mode, self.item_delimiter)
         self.variable_set(variable_type, ident, new, castlib)
 
+    def pop_field(self):
+        """(member, castLib) of a field access: the newer layout pushes both, the older the member
+        alone, or a member reference when a cast library was named."""
+        if self.slot != 6:
+            castlib = self.pop()
+            return self.pop(), castlib
+        ident = self.pop()
+        if isinstance(ident, tuple) and ident and ident[0] == "member":
+            return ident[1], ident[2] if ident[2] is not None else 0
+        return ident, 0
+
     # -- properties -----------------------------------------------------------------------------
 
     def operand_count(self, group, number, setting):
@@ -631,7 +644,9 @@ class VM:
             return by_size
         if setting:
             return 1 if group in (4, 6) else 0
-        if group in (1, 4, 6) or (group == 0 and number > 11) or (group == 8 and number == 2):
+        if group == 8 and number == 2:
+            return 0 if self.slot == 6 else 1  # the older layout counts the one cast
+        if group in (1, 4, 6) or (group == 0 and number > 11):
             return 1
         return 0
 

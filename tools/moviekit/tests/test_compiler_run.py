@@ -258,8 +258,8 @@ class ValueTests(unittest.TestCase):
             ("set the textSize of cast 4 to 9", ("write", (9, 7, [4, 0], 9)), ("write", (9, 7, [4], 9))),
             ("x = the volume of sound 2", ("read", (4, 1, [2])), None),
             ("set the volume of sound 1 to 9", ("write", (4, 1, [1], 9)), None),
-            ("x = the number of castMembers", ("read", (8, 2, [0])), None),
-            ("x = the number of members of castLib 3", ("read", (8, 2, [3])), None),
+            ("x = the number of castMembers", ("read", (8, 2, [0])), ("read", (8, 2, []))),
+            ("x = the number of members of castLib 3", ("read", (8, 2, [3])), MovieKitError),
             ("x = the number of castLibs", ("read", (8, 4, [])), None),
             ("set the soundLevel to 5", ("write", (7, 26, [], 5)), None),
             ("x = the stageColor", ("read", (7, 27, [])), None),
@@ -271,6 +271,10 @@ class ValueTests(unittest.TestCase):
             for statement, newer_expected, older_expected in cases:
                 expected = older_expected if older and older_expected else newer_expected
                 with self.subTest(statement=statement, older=older):
+                    if older and expected is MovieKitError:
+                        with self.assertRaises(MovieKitError):
+                            Run(f"on h\n  {statement}\nend", older=older)
+                        continue
                     run = Run(f"on h\n  {statement}\nend", older=older)
                     run("h")
                     kind, record = expected
