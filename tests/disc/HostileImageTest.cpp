@@ -88,6 +88,33 @@ TEST_F(HostileImageTest, NamesThatWouldLeaveTheFolderAreSkipped) {
     EXPECT_EQ(skipped, unsafeNames.size() + 1);
 }
 
+// Names Windows would open as a device or change: refused on every system, files and folders alike.
+TEST_F(HostileImageTest, DeviceNamesAndTrailingDotsOrSpacesAreSkipped) {
+    IsoBuilder iso(rootSector, 2048);
+    const uint32_t content = rootSector + 1;
+    const std::vector<std::string> refusedFiles = {"CON;1",   "con.txt;1", "Com1.DAT;1", "AUX .INI;1",
+                                                   "LPT1.;1", "NAME..;1",  "NAME ;1",    "SPACE .;1"};
+    std::vector<IsoRecord> records;
+    for (const std::string& name : refusedFiles)
+        records.push_back({name, content, 5, false});
+    records.push_back({"NUL", content, 2048, true});
+    records.push_back({"DIR..", content, 2048, true});    // one dot goes, one stays
+    records.push_back({"README.;1", content, 5, false});  // one trailing dot is the ISO form: README
+    ASSERT_EQ(iso.addDirectory(rootSector, rootSector, records), rootSector);
+    ASSERT_EQ(iso.addSector({'h', 'e', 'l', 'l', 'o'}), content);
+
+    LogCapture log;
+    EXPECT_TRUE(extract(iso.build()));
+    EXPECT_EQ(entriesOf(dest), std::vector<std::string>{"README"});
+    // The folder being filled is named: the destination gets its name only when complete.
+    const std::string folder = dest + ".partial";
+    EXPECT_NE(log.text().find("[disc] naam \"CON;1\" in " + folder + " overgeslagen\n"), std::string::npos);
+    EXPECT_NE(log.text().find("[disc] naam \"NAME..;1\" in " + folder + " overgeslagen\n"),
+              std::string::npos);
+    EXPECT_NE(log.text().find("[disc] naam \"NUL\" in " + folder + " overgeslagen\n"), std::string::npos);
+    expectNothingOutsideDest();
+}
+
 // A small game disc: the main movie and one more file.
 ImageBytes gameDisc(const std::string& secondName, uint32_t secondExtent) {
     IsoBuilder iso(rootSector, 2048);
