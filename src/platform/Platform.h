@@ -63,6 +63,11 @@ bool pathExists(const std::string& path);
 bool pathIsFolder(const std::string& path);
 // Names (not paths) of the entries of a folder, in the order the system lists them.
 std::vector<std::string> listFolder(const std::string& path);
+// Gives a folder a new name (or place on the same volume); the new path must not exist yet.
+bool renameFolder(const std::string& from, const std::string& to);
+// Removes a folder with everything in it (or a single file); links are removed, never followed.
+// True when nothing is left at the path (also when nothing was there).
+bool removeFolderTree(const std::string& path);
 // Roots of the mounted CD-ROM file systems, in a stable order.
 std::vector<std::string> cdDriveRoots();
 // The separator the system's paths use.
