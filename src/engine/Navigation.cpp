@@ -12,11 +12,11 @@
 #include "engine/FrameLoop.h"
 #include "engine/PaletteFade.h"
 #include "engine/Renderer.h"
+#include "lingo/Diagnostics.h"
 #include "lingo/Interpreter.h"
 #include "lingo/Objects.h"
 #include "lingo/Runtime.h"
 #include "lingo/Script.h"
-#include "lingo/Diagnostics.h"
 #include "moviefiles/Movie.h"
 
 namespace tovrank {
@@ -80,7 +80,8 @@ void makeRoomForMovie() {
     while (cache.size() >= stage().movieCacheBound) {
         auto oldest = cache.end();
         for (auto it = cache.begin(); it != cache.end(); ++it)
-            if ((oldest == cache.end() || it->lastUsed < oldest->lastUsed) && !movieInUse(*it->movie)) oldest = it;
+            if ((oldest == cache.end() || it->lastUsed < oldest->lastUsed) && !movieInUse(*it->movie))
+                oldest = it;
         if (oldest == cache.end()) return;
         unloadMovie(oldest);
     }
@@ -183,7 +184,8 @@ bool movieInUse(const Movie& movie) {
     for (const CallFrame* frame = lingoRuntime().currentFrame; frame; frame = frame->caller)
         if (inMovie(frame->script)) return true;
     if (anyLiveInstance([&](const InstanceBlock& instance) { return inMovie(instance.script); })) return true;
-    if (std::any_of(scripts.begin(), scripts.end(), [](const ScriptRecord* script) { return script->heldByValue; }))
+    if (std::any_of(scripts.begin(), scripts.end(),
+                    [](const ScriptRecord* script) { return script->heldByValue; }))
         return true;
     const std::vector<const SoundSample*> sounding = engineServices().audio.soundingSamples();
     return std::any_of(sounding.begin(), sounding.end(),

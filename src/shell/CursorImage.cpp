@@ -108,10 +108,10 @@ std::vector<platform::CursorHandle> addCachedCursor(CursorCache& cache, const Ca
     return released;
 }
 
-platform::CursorHandle memberCursorHandle(CursorCache& cache, const CursorRequest& request, Movie& movie,
-                                          int32_t scale,
-                                          const std::function<platform::CursorHandle(const CursorImage&)>& create,
-                                          const std::function<void(platform::CursorHandle)>& destroy) {
+platform::CursorHandle memberCursorHandle(
+    CursorCache& cache, const CursorRequest& request, Movie& movie, int32_t scale,
+    const std::function<platform::CursorHandle(const CursorImage&)>& create,
+    const std::function<void(platform::CursorHandle)>& destroy) {
     const CursorKey key = cursorCacheKey(request);
     if (platform::CursorHandle cached = findCachedCursor(cache, key, scale, &movie)) return cached;
     const std::optional<CursorImage> image = buildMemberCursor(movie, request, scale);

@@ -74,10 +74,10 @@ std::vector<platform::CursorHandle> addCachedCursor(CursorCache& cache, const Ca
 // The cursor a request names in a movie at a scale: the cached one, or one built from the members,
 // made by `create` and cached (the handles a full cache lets go are passed to `destroy`); 0 when it
 // cannot be made.
-platform::CursorHandle memberCursorHandle(CursorCache& cache, const CursorRequest& request, Movie& movie,
-                                          int32_t scale,
-                                          const std::function<platform::CursorHandle(const CursorImage&)>& create,
-                                          const std::function<void(platform::CursorHandle)>& destroy);
+platform::CursorHandle memberCursorHandle(
+    CursorCache& cache, const CursorRequest& request, Movie& movie, int32_t scale,
+    const std::function<platform::CursorHandle(const CursorImage&)>& create,
+    const std::function<void(platform::CursorHandle)>& destroy);
 // Drops the cursors made from a movie that is going away; their handles are returned to be destroyed.
 std::vector<platform::CursorHandle> forgetMovieCursors(CursorCache& cache, const Movie* movie);
 

@@ -126,9 +126,11 @@ class MovieCacheTest : public NavigationTest {
   protected:
     void SetUp() override {
         NavigationTest::SetUp();
-        const std::pair<const char*, const char*> copies[] = {
-            {"fields", "typing.dir"}, {"sprites", "clicks.dir"}, {"other", "events.dir"},
-            {"sounds", "channels.dir"}, {"extra", "typing.dir"}};
+        const std::pair<const char*, const char*> copies[] = {{"fields", "typing.dir"},
+                                                              {"sprites", "clicks.dir"},
+                                                              {"other", "events.dir"},
+                                                              {"sounds", "channels.dir"},
+                                                              {"extra", "typing.dir"}};
         for (const auto& [name, fixture] : copies)
             folder.write(std::string(name) + ".dir", fileBytes(playbackFixture(fixture)));
         startCachedEngine(2);
@@ -156,9 +158,12 @@ class MovieCacheTest : public NavigationTest {
     static std::vector<const void*> rendererKeys() {
         const RendererState& state = renderer();
         std::vector<const void*> keys;
-        for (const auto& entry : state.textImages.entries) keys.push_back(entry.first);
-        for (const auto& entry : state.matteMasks) keys.push_back(entry.first);
-        for (const auto& entry : state.resolvedBitmaps) keys.push_back(entry.first.bitmap);
+        for (const auto& entry : state.textImages.entries)
+            keys.push_back(entry.first);
+        for (const auto& entry : state.matteMasks)
+            keys.push_back(entry.first);
+        for (const auto& entry : state.resolvedBitmaps)
+            keys.push_back(entry.first.bitmap);
         return keys;
     }
 
@@ -210,13 +215,14 @@ TEST_F(MovieCacheTest, AMovieStillInUseIsNeverUnloaded) {
         return static_cast<ScriptRecord*>(nullptr);
     };
     const MovieHolder holders[] = {
-        {"a window shows it", "sprites",
-         [](Movie&) { openWindow(findOrCreateWindow("sprites")); }, nullptr},
+        {"a window shows it", "sprites", [](Movie&) { openWindow(findOrCreateWindow("sprites")); }, nullptr},
         {"a child object of its script", "sprites",
          [&](Movie& movie) { instance = newInstance(firstScript(movie), nullptr, 0); },
          [&] { instance = LingoValue(); }},
         {"a script value", "sprites",
-         [&](Movie& movie) { findOrCreateGlobal(intern("gScript")) = LingoValue::script(firstScript(movie)); },
+         [&](Movie& movie) {
+             findOrCreateGlobal(intern("gScript")) = LingoValue::script(firstScript(movie));
+         },
          nullptr},
         {"one of its handlers runs", "sprites",
          [&](Movie& movie) {
@@ -231,7 +237,9 @@ TEST_F(MovieCacheTest, AMovieStillInUseIsNeverUnloaded) {
              ASSERT_TRUE(beep && castLib);
              sounding = decodeSound(*castLib, *beep);
              ASSERT_NE(sounding, nullptr);
-             engineServices().audio.soundingSamples = [&] { return std::vector<const SoundSample*>{sounding}; };
+             engineServices().audio.soundingSamples = [&] {
+                 return std::vector<const SoundSample*>{sounding};
+             };
          },
          [&] { engineServices().audio.soundingSamples = [] { return std::vector<const SoundSample*>(); }; }},
     };

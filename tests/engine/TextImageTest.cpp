@@ -217,11 +217,13 @@ TEST_F(FullTextCacheTest, EveryFieldDrawsAndAnEvictedPictureComesBackTheSame) {
     for (int32_t first = 1; first <= fieldCount; first += spriteChannelCount) {
         showFields(first);
         composeStage();
-        for (int32_t channel = 1; channel <= spriteChannelCount && first + channel - 1 <= fieldCount; ++channel) {
+        for (int32_t channel = 1; channel <= spriteChannelCount && first + channel - 1 <= fieldCount;
+             ++channel) {
             const int32_t number = first + channel - 1;
             const int32_t slot = channel - 1;
             // The top-left pixel of a field is its background.
-            ASSERT_EQ(pixel((slot % 6) * 100, (slot / 6) * 20), 0xFF000000 | (uint32_t(number) * 0x010203 & 0xFFFFFF))
+            ASSERT_EQ(pixel((slot % 6) * 100, (slot / 6) * 20),
+                      0xFF000000 | (uint32_t(number) * 0x010203 & 0xFFFFFF))
                 << "field " << number;
         }
     }

@@ -111,7 +111,9 @@ TEST(CursorImageTest, CacheFindsByKeyScaleAndMovieAndEmptiesWhenFull) {
     EXPECT_EQ(findCachedCursor(cache, {8, 0}, 1, movieA), 0u);
 
     for (int32_t key = 1; key < int32_t(CursorCache::capacity); ++key)
-        EXPECT_TRUE(addCachedCursor(cache, CachedCursor{{100 + key, 0}, 1, movieA, platform::CursorHandle(200 + key)}).empty());
+        EXPECT_TRUE(
+            addCachedCursor(cache, CachedCursor{{100 + key, 0}, 1, movieA, platform::CursorHandle(200 + key)})
+                .empty());
     ASSERT_EQ(cache.entries.size(), CursorCache::capacity);
     const std::vector<platform::CursorHandle> released =
         addCachedCursor(cache, CachedCursor{{9, 0}, 1, movieB, 999});
@@ -154,7 +156,8 @@ TEST(CursorImageTest, TheSameMemberNumberInTwoLibrariesGivesTwoCursors) {
     };
     const auto destroy = [](platform::CursorHandle) { FAIL() << "nothing should be destroyed"; };
 
-    const platform::CursorHandle first = memberCursorHandle(cache, customCursor(3), *movie, 1, create, destroy);
+    const platform::CursorHandle first =
+        memberCursorHandle(cache, customCursor(3), *movie, 1, create, destroy);
     const platform::CursorHandle second =
         memberCursorHandle(cache, customCursor(1 << 16 | 3), *movie, 1, create, destroy);
     EXPECT_NE(first, second);
