@@ -910,6 +910,7 @@ LingoValue callHandler(ScriptRecord* script, const HandlerRecord* handler, const
     frame.stackBase = rt.stackTop;
 
     CallFrame* const previousFrame = rt.currentFrame;
+    frame.caller = previousFrame;
     const int32_t previousFloor = rt.stackFloor;
     rt.currentFrame = &frame;
     rt.stackFloor = frame.stackBase;

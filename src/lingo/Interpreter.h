@@ -86,6 +86,7 @@ enum Opcode : uint8_t {
 
 // One running handler. Lives on the native stack of callHandler; the runtime points at the innermost.
 struct CallFrame {
+    CallFrame* caller = nullptr;  // the handler that called this one; null for the outermost
     ScriptRecord* script = nullptr;
     const HandlerRecord* handler = nullptr;
     // max(declared, passed) argument slots, then the handler's local slots.

@@ -41,6 +41,8 @@ struct ScriptRecord {
     std::shared_ptr<std::vector<int32_t>> names;
     // 6 in the older file layout, 8 in the newer; bytecode slot operands are multiples of it.
     int32_t literalRecordSize = 8;
+    // A script value was made of it. Such values are not counted, so its movie stays loaded.
+    bool heldByValue = false;
 
     int32_t handlerCount() const { return int32_t(handlers.size()); }
     int32_t literalCount() const { return int32_t(literals.size()); }

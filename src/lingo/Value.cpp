@@ -1,5 +1,7 @@
 #include "lingo/Value.h"
 
+#include "lingo/Script.h"
+
 #include <utility>
 
 namespace tovrank {
@@ -141,7 +143,9 @@ LingoValue LingoValue::rect(int32_t left, int32_t top, int32_t right, int32_t bo
 
 // Object values of a null pointer are void.
 LingoValue LingoValue::script(ScriptRecord* script) {
-    return script ? tagged(ValueKind::Script, {.script = script}) : LingoValue();
+    if (!script) return LingoValue();
+    script->heldByValue = true;
+    return tagged(ValueKind::Script, {.script = script});
 }
 
 LingoValue LingoValue::instance(InstanceBlock* block) {

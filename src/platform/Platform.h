@@ -78,9 +78,14 @@ std::string uiLanguageName();
 
 // ---- user messages -----------------------------------------------------------------------------
 enum class MessageIcon { Information, Warning };
-// A modal message box with an OK button. Returns false when no message box could be shown.
+// The window that owns message boxes: the main window once it exists; 0 (no owner) before it exists
+// and in runs without one. It is the system's handle of the window.
+uintptr_t messageBoxOwner();
+// A modal message box with an OK button, owned by messageBoxOwner(). Returns false when no message
+// box could be shown.
 bool showMessageBox(const std::string& caption, const std::string& text, MessageIcon icon);
-// A modal information box with OK and Cancel; true only when the user chose OK.
+// A modal information box with OK and Cancel, owned by messageBoxOwner(); true only when the user
+// chose OK.
 bool askOkCancel(const std::string& caption, const std::string& text);
 struct FileFilter {
     std::string description;

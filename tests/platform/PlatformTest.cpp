@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/Window.h"
 #include "support/Environment.h"
 #include "support/TempFolder.h"
 
@@ -170,6 +171,12 @@ TEST(PlatformDrives, CdRootsHaveTheSystemsForm) {
         EXPECT_EQ(root.front(), '/') << root;
 #endif
     }
+}
+
+// The window tests, which make the window, run in a process of their own.
+TEST(PlatformMessages, BoxesHaveNoOwnerBeforeTheWindowExists) {
+    ASSERT_FALSE(platform::windowExists());
+    EXPECT_EQ(platform::messageBoxOwner(), 0u);
 }
 
 TEST(PlatformClock, SleepAdvancesTheTickCount) {
