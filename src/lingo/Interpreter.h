@@ -97,6 +97,8 @@ struct CallFrame {
     LingoValue returnValue;
     bool returned = false;
     int32_t stackBase = 0;
+    // Tells begun in this handler and not yet ended; closed when the handler ends, however it ends.
+    int32_t openTells = 0;
 };
 
 // Runs the handler with retained copies of the arguments (the caller keeps its own). Returns the

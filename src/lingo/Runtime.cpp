@@ -31,6 +31,8 @@ void resetLingoRuntime() {
     rt.traceCalls = false;
     rt.abortRequested = false;
     rt.passRequested = false;
+    rt.runawayBudget = LingoRuntime::defaultRunawayBudget;
+    rt.runawayWork = 0;
     rt.lastResult = LingoValue();
     rt.globals.clear();
     rt.globalIndexBySymbol.clear();
