@@ -127,6 +127,14 @@ void startVideoSound(const SoundSample* sample, double seconds) {
     channel.active = double(sample->frameCount) > position;
 }
 
+std::vector<const SoundSample*> soundingSamples() {
+    std::vector<const SoundSample*> samples;
+    AudioLockScope lock;
+    for (const MixerChannel& channel : mixerState().channels)
+        if (channel.active && channel.sample) samples.push_back(channel.sample);
+    return samples;
+}
+
 void stopVideoSound() {
     AudioLockScope lock;
     MixerChannel& channel = slotRecord(videoSoundSlot);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "moviefiles/SoundSample.h"
 
@@ -33,5 +34,8 @@ void setSoundLevel(int32_t level);
 // A video's sound track on slot 9 from `seconds` on; the video keeps the sample.
 void startVideoSound(const SoundSample* sample, double seconds);
 void stopVideoSound();
+
+// The samples the sounding slots (1 to 9) read now.
+std::vector<const SoundSample*> soundingSamples();
 
 }  // namespace tovrank

@@ -146,6 +146,19 @@ void probeLayout(DiscImage& image, DataTrack& track) {
     }
 }
 
+// The folder an unpack writes into until it is complete: only a whole unpack becomes the
+// destination, so an interrupted one is never taken for the game on a later run.
+std::string stagingFolderFor(std::string destFolder) {
+    while (destFolder.size() > 1 && (destFolder.back() == '/' || destFolder.back() == '\\'))
+        destFolder.pop_back();
+    return destFolder + ".partial";
+}
+
+// Puts the finished staging folder in the destination's place, replacing an older unpack there.
+bool moveIntoPlace(const std::string& staging, const std::string& destFolder) {
+    return platform::removeFolderTree(destFolder) && platform::renameFolder(staging, destFolder);
+}
+
 }  // namespace
 
 bool readDiscSector(DiscImage& image, uint64_t sector, DiscSector& out) {
@@ -178,9 +191,14 @@ bool extractDiscImage(const std::string& imagePath, const std::string& destFolde
     ByteReader reader(Bytes(descriptor.data(), descriptor.size()), Endian::Little);
     uint32_t rootSector = reader.u32At(rootRecordOffset + 2);
     uint32_t rootLength = reader.u32At(rootRecordOffset + 10);
+    // A leftover of an interrupted unpack is never used: the unpack starts again from nothing.
+    const std::string staging = stagingFolderFor(destFolder);
+    if (!platform::removeFolderTree(staging)) return false;
     logPrintf("[disc] datatrack uitpakken uit %s naar %s ...\n", track.imagePath.c_str(), destFolder.c_str());
-    bool extracted = extractIsoDirectory(image, rootSector, rootLength, destFolder, 0);
+    bool extracted = extractIsoDirectory(image, rootSector, rootLength, staging, 0);
     image.file.reset();
+    extracted = extracted && moveIntoPlace(staging, destFolder);
+    if (!extracted) platform::removeFolderTree(staging);
 
     if (extracted && image.rawSectors && rawImagePathOut && !track.imagePath.starts_with("/proc/")) {
         *rawImagePathOut = track.imagePath;

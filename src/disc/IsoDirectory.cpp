@@ -10,6 +10,7 @@
 #include "base/ByteReader.h"
 #include "base/Files.h"
 #include "base/Log.h"
+#include "base/SafeNames.h"
 #include "base/Text.h"
 #include "disc/DiscImage.h"
 #include "platform/Platform.h"
@@ -53,23 +54,6 @@ std::string hostName(std::string_view rawName) {
     std::string_view name = rawName.substr(0, rawName.find(';'));
     if (!name.empty() && name.back() == '.') name.remove_suffix(1);
     return std::string(name);
-}
-
-// A name that stays inside the destination folder: not empty, "." or "..", and without separators,
-// drive letters or control bytes.
-bool isSafeName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return std::none_of(name.begin(), name.end(), [](char c) {
-        return c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20;
-    });
-}
-
-std::string printableName(std::string_view name) {
-    std::string text(name);
-    for (char& c : text) {
-        if (static_cast<unsigned char>(c) < 0x20) c = '?';
-    }
-    return text;
 }
 
 bool isSkippedFolder(std::string_view name) {
@@ -120,7 +104,7 @@ bool extractFile(DiscImage& image, const DirectoryRecord& record, const std::str
 bool extractRecord(DiscImage& image, const DirectoryRecord& record, const std::string& destFolder,
                    int depth) {
     std::string name = hostName(record.rawName);
-    if (!isSafeName(name)) {
+    if (!isSafeComponentName(name)) {
         logPrintf("[disc] naam \"%s\" in %s overgeslagen\n", printableName(record.rawName).c_str(),
                   destFolder.c_str());
         return true;

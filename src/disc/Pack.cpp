@@ -7,6 +7,7 @@
 #include "base/ByteReader.h"
 #include "base/Files.h"
 #include "base/Log.h"
+#include "base/SafeNames.h"
 #include "base/Text.h"
 #include "disc/PackInflate.h"
 #include "platform/Platform.h"
@@ -53,22 +54,6 @@ std::string normalisedPath(std::string_view path) {
     return text;
 }
 
-// A packed name must stay inside the base folder wherever it is copied or looked up: no empty,
-// "." or ".." parts, no absolute names, no drive letters.
-bool isSafeEntryName(std::string_view name) {
-    if (name.empty() || name.find(':') != std::string_view::npos) return false;
-    if (name.front() == '\\' || name.front() == '/') return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("\\/", start);
-        if (end == std::string_view::npos) end = name.size();
-        std::string_view part = name.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 bool readAt(FILE* file, uint64_t offset, size_t count, std::vector<uint8_t>& out) {
     out.resize(count);
     if (!platform::seekFile(file, offset)) return false;
@@ -76,8 +61,9 @@ bool readAt(FILE* file, uint64_t offset, size_t count, std::vector<uint8_t>& out
 }
 
 // The entries of a table (its bytes up to the trailer); a truncated entry ends it. Entries whose
-// names could escape the base folder are left out.
-std::vector<PackEntry> parseTable(Bytes table) {
+// names could escape the base folder or name a device are left out: wherever a packed file is
+// looked up or copied, its name stays a plain file inside that folder.
+std::vector<PackEntry> parseTable(Bytes table, const std::string& programPath) {
     std::vector<PackEntry> entries;
     ByteReader reader(table, Endian::Little);
     for (int32_t remaining = reader.i32(); remaining > 0 && reader.has(2); --remaining) {
@@ -92,12 +78,18 @@ std::vector<PackEntry> parseTable(Bytes table) {
         entry.storedSize = reader.u32();
         entry.originalSize = reader.u32();
         entry.method = reader.u8();
-        if (isSafeEntryName(entry.name)) entries.push_back(std::move(entry));
+        if (isSafeRelativePath(entry.name)) {
+            entries.push_back(std::move(entry));
+        } else {
+            logPrintf("[disc] naam \"%s\" in %s overgeslagen\n", printableName(entry.name).c_str(),
+                      programPath.c_str());
+        }
     }
     return entries;
 }
 
-std::optional<std::vector<PackEntry>> readTable(FILE* file, uint64_t fileSize) {
+std::optional<std::vector<PackEntry>> readTable(FILE* file, uint64_t fileSize,
+                                                const std::string& programPath) {
     if (fileSize < trailerSize + 4) return std::nullopt;
     std::vector<uint8_t> trailer;
     if (!readAt(file, fileSize - trailerSize, trailerSize, trailer)) return std::nullopt;
@@ -108,7 +100,7 @@ std::optional<std::vector<PackEntry>> readTable(FILE* file, uint64_t fileSize) {
     if (tableOffset >= tableEnd || tableEnd - tableOffset < 4) return std::nullopt;
     std::vector<uint8_t> table;
     if (!readAt(file, tableOffset, size_t(tableEnd - tableOffset), table)) return std::nullopt;
-    return parseTable(table);
+    return parseTable(table, programPath);
 }
 
 std::optional<std::vector<uint8_t>> readEntry(const PackEntry& entry) {
@@ -164,7 +156,7 @@ bool loadProgramPackFrom(const std::string& programPath, std::string_view baseFo
     if (!file) return false;
     auto fileSize = platform::openFileSize(file.get());
     if (!fileSize) return false;
-    auto entries = readTable(file.get(), *fileSize);
+    auto entries = readTable(file.get(), *fileSize, programPath);
     if (!entries || entries->empty()) return false;
 
     std::string base = withBackslashes(baseFolder);

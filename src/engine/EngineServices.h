@@ -8,12 +8,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lingo/Value.h"
 #include "moviefiles/SoundSample.h"
 
 namespace tovrank {
 
+struct Movie;
 struct VideoFile;
 
 // Sound channels 1 ... 8 of the movie; slot 9 carries the sound track of a playing video.
@@ -39,6 +41,10 @@ struct AudioService {
     std::function<void(const SoundSample* sample, double seconds)> startVideoSound =
         [](const SoundSample*, double) {};
     std::function<void()> stopVideoSound = [] {};
+    // The samples the sounding slots read now (an idle slot's sample is never read again).
+    std::function<std::vector<const SoundSample*>()> soundingSamples = [] {
+        return std::vector<const SoundSample*>();
+    };
 };
 
 struct VideoService {
@@ -74,6 +80,8 @@ struct PresentationService {
     std::function<void()> waitLoopStep = [] {};
     // Shows an alert to the player (not called in headless runs).
     std::function<void(const std::string& text)> showMessage = [](const std::string&) {};
+    // A movie is about to be unloaded: whatever was made from its members (cursors) goes.
+    std::function<void(const Movie& movie)> forgetMovie = [](const Movie&) {};
 };
 
 struct EngineServices {

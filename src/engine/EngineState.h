@@ -49,7 +49,7 @@ struct SpriteChannel {
 };
 
 struct MovieContext {
-    Movie* movie = nullptr;  // movies live in the movie cache until the program ends
+    Movie* movie = nullptr;  // a movie a context shows stays in the movie cache
     int32_t frame = 1;
     int32_t goTarget = 0;
     bool goPending = false;
@@ -155,6 +155,9 @@ struct StageState {
     std::vector<uint32_t> hiResBuffer;
 
     std::string gameFolder;
+
+    // Movies kept loaded by name; beyond this many only those still in use stay (tests make it small).
+    size_t movieCacheBound = 64;
 };
 
 // The one engine state of the process.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <unordered_set>
 
 #include "base/Files.h"
 #include "base/Session.h"
@@ -10,7 +11,12 @@
 #include "engine/EngineServices.h"
 #include "engine/FrameLoop.h"
 #include "engine/PaletteFade.h"
+#include "engine/Renderer.h"
 #include "lingo/Diagnostics.h"
+#include "lingo/Interpreter.h"
+#include "lingo/Objects.h"
+#include "lingo/Runtime.h"
+#include "lingo/Script.h"
 #include "moviefiles/Movie.h"
 
 namespace tovrank {
@@ -47,6 +53,38 @@ std::unique_ptr<Movie> findMovieFile(const std::string& baseName) {
     // The scripts know the movie by the name they asked for.
     if (movie && fileBase != baseName) movie->name = baseName;
     return movie;
+}
+
+// A sound member's sample, or the sound track of a digital video member's opened video.
+bool ownsSample(const Movie& movie, const SoundSample* sample) {
+    const VideoService& video = engineServices().video;
+    for (const std::unique_ptr<CastLib>& castLib : movie.castLibs) {
+        if (!castLib) continue;
+        for (const CastMember& member : castLib->members) {
+            if (member.soundCache.get() == sample) return true;
+            if (member.videoCache && video.videoSound(*member.videoCache) == sample) return true;
+        }
+    }
+    return false;
+}
+
+void unloadMovie(std::vector<MovieFinder::Entry>::iterator entry) {
+    forgetMovieImages(*entry->movie);
+    engineServices().presentation.forgetMovie(*entry->movie);
+    movieFinder().cache.erase(entry);
+}
+
+// Unloads the least recently asked-for movies that nothing uses until one more fits the bound.
+void makeRoomForMovie() {
+    std::vector<MovieFinder::Entry>& cache = movieFinder().cache;
+    while (cache.size() >= stage().movieCacheBound) {
+        auto oldest = cache.end();
+        for (auto it = cache.begin(); it != cache.end(); ++it)
+            if ((oldest == cache.end() || it->lastUsed < oldest->lastUsed) && !movieInUse(*it->movie))
+                oldest = it;
+        if (oldest == cache.end()) return;
+        unloadMovie(oldest);
+    }
 }
 
 // The text of a go argument naming a label or a movie: a string's bytes or a symbol's name.
@@ -171,23 +209,48 @@ std::string movieBaseName(std::string_view name) {
     return base;
 }
 
+bool movieInUse(const Movie& movie) {
+    const StageState& state = stage();
+    if (state.stageContext.movie == &movie) return true;
+    for (const auto* list : {&state.windows, &state.forgottenWindows})
+        for (const std::unique_ptr<MovieWindow>& window : *list)
+            if (window->context && window->context->movie == &movie) return true;
+    // Scripts are compared by address only: a handler or object may outlive a script of another movie.
+    std::unordered_set<const ScriptRecord*> scripts;
+    for (const std::unique_ptr<CastLib>& castLib : movie.castLibs)
+        if (castLib)
+            for (const std::shared_ptr<ScriptRecord>& script : castLib->scripts)
+                if (script) scripts.insert(script.get());
+    const auto inMovie = [&](const ScriptRecord* script) { return scripts.contains(script); };
+    for (const CallFrame* frame = lingoRuntime().currentFrame; frame; frame = frame->caller)
+        if (inMovie(frame->script)) return true;
+    if (anyLiveInstance([&](const InstanceBlock& instance) { return inMovie(instance.script); })) return true;
+    if (std::any_of(scripts.begin(), scripts.end(),
+                    [](const ScriptRecord* script) { return script->heldByValue; }))
+        return true;
+    const std::vector<const SoundSample*> sounding = engineServices().audio.soundingSamples();
+    return std::any_of(sounding.begin(), sounding.end(),
+                       [&](const SoundSample* sample) { return ownsSample(movie, sample); });
+}
+
 Movie* loadMovieByName(std::string_view name) {
     MovieFinder& finder = movieFinder();
     const std::string baseName = movieBaseName(name);
-    for (const MovieFinder::Entry& entry : finder.cache) {
-        if (equalsIgnoreCase(entry.name, baseName)) return entry.movie.get();
+    ++finder.requests;
+    for (MovieFinder::Entry& entry : finder.cache) {
+        if (equalsIgnoreCase(entry.name, baseName)) {
+            entry.lastUsed = finder.requests;
+            return entry.movie.get();
+        }
     }
     std::unique_ptr<Movie> movie = findMovieFile(baseName);
     if (!movie) {
         lingoLog("film niet gevonden: %s", std::string(name).c_str());
         return nullptr;
     }
-    Movie* found = movie.get();
-    if (finder.cache.size() < MovieFinder::cacheCapacity)
-        finder.cache.push_back({baseName, std::move(movie)});
-    else
-        finder.uncached.push_back(std::move(movie));
-    return found;
+    makeRoomForMovie();
+    finder.cache.push_back({baseName, std::move(movie), finder.requests});
+    return finder.cache.back().movie.get();
 }
 
 void startPlayback(std::string_view name) {

@@ -1,5 +1,6 @@
-// Finding movies by name, keeping every loaded movie for the rest of the run, starting a movie in a
-// context (the stage or a window), the requests of Lingo's `go`, and movies in windows.
+// Finding movies by name, keeping loaded movies by name (a bounded cache that lets go of the least
+// recently used movie nothing uses), starting a movie in a context (the stage or a window), the
+// requests of Lingo's `go`, and movies in windows.
 #pragma once
 
 #include <cstdint>
@@ -16,17 +17,16 @@ namespace tovrank {
 struct VideoFile;
 
 struct MovieFinder {
-    static constexpr size_t cacheCapacity = 64;
     static constexpr size_t maxBaseName = 63;
 
     struct Entry {
         std::string name;  // base name, compared without regard to case
         std::unique_ptr<Movie> movie;
+        uint64_t lastUsed = 0;  // the finder's request count when it was last asked for
     };
+    // At most stage().movieCacheBound entries, unless every movie beyond that is still in use.
     std::vector<Entry> cache;
-    // Movies opened once the cache is full. They are opened again on every request; the earlier
-    // copies stay alive because contexts may still show them.
-    std::vector<std::unique_ptr<Movie>> uncached;
+    uint64_t requests = 0;
 
     // In the save folder, "start" is read as startMovieName and "tralum" as mainMovieAlias when set.
     std::string startMovieName;
@@ -40,8 +40,12 @@ void resetMovieFinder();
 // The name after its last '/', ':' or '\', cut to 63 characters, without its extension.
 std::string movieBaseName(std::string_view name);
 // The cached movie of that name, or the movie opened from the game folder or the save folder;
-// nothing (after "film niet gevonden") when there is none.
+// nothing (after "film niet gevonden") when there is none. A full cache first unloads the least
+// recently asked-for movie that nothing uses.
 Movie* loadMovieByName(std::string_view name);
+// Whether anything still reaches into the movie: a context or window showing it, a running handler,
+// a child object or script value of its scripts, or a sound slot playing one of its samples.
+bool movieInUse(const Movie& movie);
 
 // Starts the first movie on the stage; a missing movie sets quitState 1.
 void startPlayback(std::string_view name);

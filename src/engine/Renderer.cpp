@@ -1,6 +1,7 @@
 #include "engine/Renderer.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "base/Session.h"
 #include "engine/Inks.h"
@@ -285,6 +286,25 @@ RendererState& renderer() {
 
 void resetRenderer() {
     renderer() = RendererState{};
+}
+
+void forgetMovieImages(const Movie& movie) {
+    std::unordered_set<const void*> decoded;
+    for (const std::unique_ptr<CastLib>& castLib : movie.castLibs) {
+        if (!castLib) continue;
+        for (const CastMember& member : castLib->members) {
+            if (member.textCache) decoded.insert(member.textCache.get());
+            if (member.bitmapCache) decoded.insert(member.bitmapCache.get());
+        }
+    }
+    RendererState& state = renderer();
+    std::erase_if(state.textImages.entries, [&](const auto& entry) { return decoded.contains(entry.first); });
+    std::erase_if(state.matteMasks, [&](const auto& entry) { return decoded.contains(entry.first); });
+    std::erase_if(state.resolvedBitmaps, [&](const auto& entry) {
+        if (!decoded.contains(entry.first.bitmap)) return false;
+        state.resolvedPixelCount -= entry.second.pixels.size();
+        return true;
+    });
 }
 
 int32_t videoTimeTicks(const SpriteChannel& sprite, uint32_t clock, int32_t durationTicks) {

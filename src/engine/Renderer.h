@@ -115,6 +115,9 @@ struct RendererState {
 RendererState& renderer();
 // Empties the caches and puts the default hooks back.
 void resetRenderer();
+// Drops every picture made from the movie's members (text images, matte masks, resolved bitmaps):
+// they are keyed by the members' addresses, which a movie loaded later may reuse.
+void forgetMovieImages(const Movie& movie);
 
 // Composes the stage at scale 1 into the stage buffer and returns it (640 x 480 pixels).
 uint32_t* composeStage();

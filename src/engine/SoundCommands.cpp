@@ -13,6 +13,7 @@
 #include "lingo/BuiltinRegistry.h"
 #include "lingo/Diagnostics.h"
 #include "lingo/KnownSymbol.h"
+#include "lingo/Runtime.h"
 #include "moviefiles/Movie.h"
 
 namespace tovrank {
@@ -146,6 +147,7 @@ void puppetSoundCommand(LingoValue&, const LingoValue* arguments, int count) {
 void soundBusyCommand(LingoValue& result, const LingoValue* arguments, int count) {
     const bool busy = engineServices().audio.isChannelBusy(toInteger(argumentAt(arguments, count, 0)));
     result = LingoValue::integer(busy ? 1 : 0);
+    noteEngineTurn();  // a script waiting for a sound to end waits for time
 }
 
 void soundCommand(LingoValue&, const LingoValue* arguments, int count) {

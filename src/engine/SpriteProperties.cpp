@@ -11,6 +11,7 @@
 #include "engine/Renderer.h"
 #include "engine/SpriteGeometry.h"
 #include "engine/SpriteHitTest.h"
+#include "lingo/Runtime.h"
 #include "moviefiles/Movie.h"
 
 namespace tovrank {
@@ -266,6 +267,7 @@ int32_t spriteVideoTime(int32_t channel) {
     if (!context.validChannel(channel)) return 0;
     const VideoFile* video = channelVideo(context, channel);
     const int32_t duration = video ? engineServices().video.durationTicks(*video) : 0;
+    noteEngineTurn();  // a script waiting for a video waits for time
     return videoTimeTicks(channelOf(context, channel), engineClock(), duration);
 }
 

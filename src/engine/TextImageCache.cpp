@@ -116,15 +116,27 @@ void buildTextImage(const DecodedText& text, const ArgbPalette& palette, bool ca
     image.caretShown = caret;
 }
 
+namespace {
+
+void dropLeastRecentlyUsed(TextImageCache& cache) {
+    auto oldest = cache.entries.begin();
+    for (auto it = cache.entries.begin(); it != cache.entries.end(); ++it)
+        if (it->second.lastUsed < oldest->second.lastUsed) oldest = it;
+    if (oldest != cache.entries.end()) cache.entries.erase(oldest);
+}
+
+}  // namespace
+
 const TextImage* textImageFor(TextImageCache& cache, DecodedText& text, const ArgbPalette& palette,
                               bool caret) {
     auto found = cache.entries.find(&text);
     if (found == cache.entries.end()) {
-        if (cache.entries.size() >= TextImageCache::capacity) return nullptr;
+        if (cache.entries.size() >= TextImageCache::capacity) dropLeastRecentlyUsed(cache);
         found = cache.entries.emplace(&text, TextImage{}).first;
         text.decoded = true;
     }
     TextImage& image = found->second;
+    image.lastUsed = ++cache.uses;
     if (text.boxType == 0) {
         const int32_t needed = renderText(text, nullptr, textAreaWidth(text), 0, 0, false);
         if (needed > 0) text.boxHeight = needed;

@@ -1,6 +1,7 @@
 // Rendered images of field and button members: the text with its box, background, border, margin,
 // text shadow and box shadow, kept per text record and rebuilt only when the text changed (its
-// `decoded` flag), its size changed or the caret appeared or went.
+// `decoded` flag), its size changed or the caret appeared or went. A full cache makes room by
+// dropping the picture drawn longest ago; it is rendered again, the same, when its text shows again.
 #pragma once
 
 #include <cstddef>
@@ -21,19 +22,21 @@ struct TextImage {
     int32_t width = 0;
     int32_t height = 0;
     bool caretShown = false;
+    uint64_t lastUsed = 0;  // the cache's use count when it was last asked for
 };
 
 struct TextImageCache {
     static constexpr size_t capacity = 512;
-    std::unordered_map<const DecodedText*, TextImage> entries;  // never removed
+    std::unordered_map<const DecodedText*, TextImage> entries;
+    uint64_t uses = 0;
 };
 
 inline constexpr uint32_t backgroundAlpha = 0x01000000;
 
 // The colour a field's text is drawn in: RGB when bit 24 is set, else a palette index.
 uint32_t textDrawColor(const DecodedText& text, const ArgbPalette& palette);
-// The current image of a text for this composition; null when the cache is full and the text has
-// no entry yet. A box that grows with its text (box type 0) gets its measured height here.
+// The current image of a text for this composition; valid until the next call. A box that grows
+// with its text (box type 0) gets its measured height here.
 const TextImage* textImageFor(TextImageCache& cache, DecodedText& text, const ArgbPalette& palette,
                               bool caret);
 // Renders the image of `text` into `image` (what textImageFor does on a change).

@@ -68,9 +68,21 @@ LingoValue currentMovieName() {
     return LingoValue::string(movie ? std::string_view(movie->name) : std::string_view());
 }
 
-// Mouse button polls keep the window (and a drag) alive in a script's wait loop.
-LingoValue pollMouseDown() {
+// A read of input or of the clock is a script waiting for the player or for time: the engine has
+// had its turn, and the loop may go on for as long as it waits.
+LingoValue polled(LingoValue value) {
+    noteEngineTurn();
+    return value;
+}
+
+// Mouse button and pointer polls also keep the window (and a drag) alive in a script's wait loop.
+void waitLoopTurn() {
     engineServices().presentation.waitLoopStep();
+    noteEngineTurn();
+}
+
+LingoValue pollMouseDown() {
+    waitLoopTurn();
     return truth(stage().mouseDown);
 }
 
@@ -79,27 +91,27 @@ using TheReader = LingoValue (*)();
 // Names in lower case.
 const std::unordered_map<std::string, TheReader>& thePropertyTable() {
     static const std::unordered_map<std::string, TheReader> table = {
-        {"ticks", [] { return integer(ticksSince(stage().clockBase)); }},
-        {"milliseconds", [] { return integer(int32_t(millisecondsSince(stage().clockBase))); }},
+        {"ticks", [] { return polled(integer(ticksSince(stage().clockBase))); }},
+        {"milliseconds", [] { return polled(integer(int32_t(millisecondsSince(stage().clockBase)))); }},
         {"frame", [] { return integer(currentContext().frame); }},
-        {"clickon", [] { return integer(stage().clickOn); }},
-        {"keycode", [] { return integer(stage().keyCode); }},
-        {"key", [] { return oneCharacter(char(stage().lastKey)); }},
+        {"clickon", [] { return polled(integer(stage().clickOn)); }},
+        {"keycode", [] { return polled(integer(stage().keyCode)); }},
+        {"key", [] { return polled(oneCharacter(char(stage().lastKey))); }},
         {"pathname", gameFolderPath},
         {"moviepath", gameFolderPath},
         {"moviename", currentMovieName},
         {"movie", currentMovieName},
         {"stilldown", pollMouseDown},
         {"mousedown", pollMouseDown},
-        {"mouseup", [] { return truth(!stage().mouseDown); }},
+        {"mouseup", [] { return polled(truth(!stage().mouseDown)); }},
         {"mouseh",
          [] {
-             engineServices().presentation.waitLoopStep();
+             waitLoopTurn();
              return integer(pointerInContext(currentContext()).x);
          }},
-        {"mousev", [] { return integer(pointerInContext(currentContext()).y); }},
-        {"clickloc", [] { return LingoValue::point(stage().lastClickH, stage().lastClickV); }},
-        {"doubleclick", [] { return truth(stage().doubleClick); }},
+        {"mousev", [] { return polled(integer(pointerInContext(currentContext()).y)); }},
+        {"clickloc", [] { return polled(LingoValue::point(stage().lastClickH, stage().lastClickV)); }},
+        {"doubleclick", [] { return polled(truth(stage().doubleClick)); }},
         {"result", [] { return LingoValue(lastResult()); }},
         {"stageleft", [] { return integer(0); }},
         {"stagetop", [] { return integer(0); }},
@@ -111,9 +123,9 @@ const std::unordered_map<std::string, TheReader>& thePropertyTable() {
              const Movie* movie = currentContext().movie;
              return integer(movie ? movie->score.frameCount() : 0);
          }},
-        {"mousecast", memberUnderPointer},
-        {"mousemember", memberUnderPointer},
-        {"rollover", [] { return integer(channelUnderPointer()); }},
+        {"mousecast", [] { return polled(memberUnderPointer()); }},
+        {"mousemember", [] { return polled(memberUnderPointer()); }},
+        {"rollover", [] { return polled(integer(channelUnderPointer())); }},
         {"platform", [] { return LingoValue::string("Windows,32"); }},
         {"machinetype", [] { return integer(machineType); }},
         {"maxinteger", [] { return integer(maxInteger); }},
@@ -192,9 +204,9 @@ const SystemProperty systemProperties[] = {
     {6, [] { return integer(colorDepth); }, nullptr},
     {8, [] { return integer(stage().systemProperty8); },
      [](const LingoValue& value) { stage().systemProperty8 = toInteger(value); }},
-    {13, [] { return oneCharacter(char(stage().lastKey)); }, nullptr},
-    {14, [] { return integer(ticksSince(stage().lastClickTime)); }, nullptr},
-    {16, [] { return integer(stage().keyCode); }, nullptr},
+    {13, [] { return polled(oneCharacter(char(stage().lastKey))); }, nullptr},
+    {14, [] { return polled(integer(ticksSince(stage().lastClickTime))); }, nullptr},
+    {16, [] { return polled(integer(stage().keyCode)); }, nullptr},
     {25, [] { return integer(1); }, nullptr},
     {26, [] { return integer(stage().soundLevel); },
      [](const LingoValue& value) {
@@ -204,7 +216,7 @@ const SystemProperty systemProperties[] = {
      }},
     {27, [] { return integer(int32_t(stage().stageColor)); },
      [](const LingoValue& value) { stage().stageColor = uint32_t(toInteger(value)); }},
-    {34, [] { return integer(ticksSince(stage().timerStart)); }, nullptr},
+    {34, [] { return polled(integer(ticksSince(stage().timerStart))); }, nullptr},
     {36, [] { return integer(1); }, nullptr},
 };
 

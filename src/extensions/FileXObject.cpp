@@ -51,10 +51,11 @@ std::unique_ptr<OpenFile> openForWriting(const std::string& name, bool append) {
 // (mode, file)
 LingoValue fileNew(XObjectInstance&, const LingoValue* arguments, int count) {
     const std::string mode = plainText(argumentAt(arguments, count, 0));
-    const std::string name = plainText(argumentAt(arguments, count, 1));
+    const std::optional<std::string> name = checkedGameFileName(plainText(argumentAt(arguments, count, 1)));
+    if (!name) return LingoValue::integer(fileNotFound);
     const bool write = equalsIgnoreCase(mode, "write");
     const bool append = equalsIgnoreCase(mode, "append");
-    std::unique_ptr<OpenFile> file = write || append ? openForWriting(name, append) : openForReading(name);
+    std::unique_ptr<OpenFile> file = write || append ? openForWriting(*name, append) : openForReading(*name);
     if (!file) return LingoValue::integer(fileNotFound);
     LingoValue object = newXObject(XObjectKind::FileIO, false);
     object.xobjectInstance()->file = std::move(file);

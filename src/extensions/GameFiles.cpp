@@ -1,16 +1,23 @@
 #include "extensions/GameFiles.h"
 
 #include "base/Files.h"
+#include "base/SafeNames.h"
 #include "base/Session.h"
+#include "lingo/Diagnostics.h"
 
 namespace tovrank {
 
 std::optional<std::string> gameFileName(std::string_view name) {
     const size_t cut = name.find_last_of("/:\\");
     const std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
-    if (last.empty() || last == "." || last == ".." || last.find('\0') != std::string_view::npos)
-        return std::nullopt;
+    if (!isSafeComponentName(last)) return std::nullopt;
     return std::string(last);
+}
+
+std::optional<std::string> checkedGameFileName(std::string_view name) {
+    std::optional<std::string> fileName = gameFileName(name);
+    if (!fileName && !name.empty()) lingoLog("bestandsnaam \"%s\" geweigerd", printableName(name).c_str());
+    return fileName;
 }
 
 std::optional<std::string> resolveGameFile(std::string_view name) {

@@ -50,9 +50,15 @@ LingoValue iniNew(XObjectInstance&, const LingoValue*, int) {
     return newXObject(XObjectKind::Ini, false);
 }
 
+// The file a script names in an INI method; nothing (after a message) for a refused name.
+std::optional<std::string> iniFilePath(const LingoValue& name) {
+    const std::optional<std::string> fileName = checkedGameFileName(plainText(name));
+    return fileName ? resolveGameFile(*fileName) : std::nullopt;
+}
+
 // (section, key, default, size, file)
 LingoValue iniGetString(XObjectInstance&, const LingoValue* arguments, int count) {
-    const std::optional<std::string> path = resolveGameFile(plainText(arg(arguments, count, 4)));
+    const std::optional<std::string> path = iniFilePath(arg(arguments, count, 4));
     const std::string fallback = boundedCopy(plainText(arg(arguments, count, 2)), maxProfileString);
     std::string text =
         path ? readProfileString(*path, plainText(arg(arguments, count, 0)),
@@ -66,7 +72,7 @@ LingoValue iniGetString(XObjectInstance&, const LingoValue* arguments, int count
 // (section, key, default, file)
 LingoValue iniGetInt(XObjectInstance&, const LingoValue* arguments, int count) {
     const int32_t fallback = toInteger(arg(arguments, count, 2));
-    const std::optional<std::string> path = resolveGameFile(plainText(arg(arguments, count, 3)));
+    const std::optional<std::string> path = iniFilePath(arg(arguments, count, 3));
     if (!path) return LingoValue::integer(fallback);
     return LingoValue::integer(readProfileInt(*path, plainText(arg(arguments, count, 0)),
                                               plainText(arg(arguments, count, 1)), fallback));
@@ -75,9 +81,10 @@ LingoValue iniGetInt(XObjectInstance&, const LingoValue* arguments, int count) {
 // (section, key, value, file). The edit starts from the file where it is read, but the result always
 // goes to the save folder, where later reads find it first.
 LingoValue iniWriteString(XObjectInstance&, const LingoValue* arguments, int count) {
-    const std::string name = plainText(arg(arguments, count, 3));
-    const std::optional<std::string> source = resolveGameFile(name);
-    const std::optional<std::string> target = gameFileForWriting(name);
+    const std::optional<std::string> name = checkedGameFileName(plainText(arg(arguments, count, 3)));
+    if (!name) return LingoValue::integer(0);
+    const std::optional<std::string> source = resolveGameFile(*name);
+    const std::optional<std::string> target = gameFileForWriting(*name);
     if (!source || !target) return LingoValue::integer(0);
     const std::string key = plainText(arg(arguments, count, 1));
     const std::string value = plainText(arg(arguments, count, 2));

@@ -265,8 +265,53 @@ void builtinList(LingoValue& result, const LingoValue* args, int count) {
     result = std::move(list);
 }
 
-// Insertion sort by compareValues, so equal elements keep their order; a property list moves its
-// pairs by their keys.
+// Whether compareValues orders these sort keys consistently (a strict weak order), so that every
+// stable sort gives the one order an insertion sort gives. It does when no key is a number (all are
+// compared by their texts) and when every key is a number other than NaN or void (compared as
+// numbers, void as 0). Numbers among other keys need not: 10 > "9" as numbers, "9" > "10" as texts,
+// and "10" = 10.
+bool keysCompareConsistently(const Items& items, size_t stride, size_t elements) {
+    bool anyNumber = false;
+    bool allNumeric = true;
+    for (size_t e = 0; e < elements; ++e) {
+        const LingoValue& key = items[e * stride];
+        anyNumber = anyNumber || key.isNumber();
+        const bool numeric = key.isVoid() || key.kind() == ValueKind::Integer ||
+                             (key.kind() == ValueKind::Float && !std::isnan(key.rawFloat()));
+        allNumeric = allNumeric && numeric;
+    }
+    return !anyNumber || allNumeric;
+}
+
+// Stable and O(n log n): the elements' new positions are sorted first, then the items moved once.
+void mergeSortElements(Items& items, size_t stride, size_t elements) {
+    std::vector<size_t> order(elements);
+    for (size_t e = 0; e < elements; ++e)
+        order[e] = e;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return compareValues(items[a * stride], items[b * stride]) < 0;
+    });
+    Items sorted;
+    sorted.reserve(elements * stride);
+    for (size_t e : order)
+        for (size_t k = 0; k < stride; ++k)
+            sorted.push_back(std::move(items[e * stride + k]));
+    std::move(sorted.begin(), sorted.end(), items.begin());  // a key left without value stays last
+}
+
+// The order of keys that compare inconsistently depends on the algorithm; mixed lists keep the
+// insertion sort's. Such lists are short in practice.
+void insertionSortElements(Items& items, size_t stride, size_t elements) {
+    for (size_t j = 1; j < elements; ++j) {
+        for (size_t k = j; k > 0 && compareValues(items[(k - 1) * stride], items[k * stride]) > 0; --k) {
+            std::swap_ranges(items.begin() + ptrdiff_t((k - 1) * stride),
+                             items.begin() + ptrdiff_t(k * stride), items.begin() + ptrdiff_t(k * stride));
+        }
+    }
+}
+
+// Ascending by compareValues, equal elements keeping their order (the insertion sort's result); a
+// property list moves its pairs by their keys.
 void builtinSort(LingoValue& result, const LingoValue* args, int count) {
     result = LingoValue();
     const LingoValue& x = arg(args, count, 0);
@@ -274,12 +319,10 @@ void builtinSort(LingoValue& result, const LingoValue* args, int count) {
     Items& items = x.listBlock()->items;
     const size_t stride = x.kind() == ValueKind::PropList ? 2 : 1;
     const size_t elements = items.size() / stride;
-    for (size_t j = 1; j < elements; ++j) {
-        for (size_t k = j; k > 0 && compareValues(items[(k - 1) * stride], items[k * stride]) > 0; --k) {
-            std::swap_ranges(items.begin() + ptrdiff_t((k - 1) * stride),
-                             items.begin() + ptrdiff_t(k * stride), items.begin() + ptrdiff_t(k * stride));
-        }
-    }
+    if (keysCompareConsistently(items, stride, elements))
+        mergeSortElements(items, stride, elements);
+    else
+        insertionSortElements(items, stride, elements);
 }
 
 // max (sign 1) and min (sign -1).

@@ -367,10 +367,15 @@ void runGetField(Execution& x) {
     push(x, engineHooks().getFieldText(id, castLib));
 }
 
+// The frame counts the tells it opened, so that every way out of the handler closes them; an end
+// of tell without a tell of its own (broken bytecode) would close a caller's and is ignored.
 void runTellBegin(Execution& x) {
     engineHooks().pushContext(pop(x));
+    ++x.frame.openTells;
 }
-void runTellEnd(Execution&) {
+void runTellEnd(Execution& x) {
+    if (x.frame.openTells == 0) return;
+    --x.frame.openTells;
     engineHooks().popContext();
 }
 
@@ -499,17 +504,34 @@ void runPop(Execution& x) {
         pop(x);
 }
 
+// ---- runaway handlers --------------------------------------------------------------------------------
+
+// Counts one backward jump or call. Past the budget the handler is taken for one that never ends:
+// every running handler is aborted and the engine goes on with its next event. False then.
+bool countRunawayWork(LingoRuntime& rt, const HandlerRecord& handler) {
+    if (++rt.runawayWork <= rt.runawayBudget) return true;
+    lingoLog("handler %s afgebroken: oneindige lus", std::string(symbolName(handler.name)).c_str());
+    rt.abortRequested = true;
+    return false;
+}
+
 // ---- opcodes: jumps ----------------------------------------------------------------------------------
 
+// Only jumps that do not move forward can loop, so only they are counted.
+void jumpTo(Execution& x, int64_t target) {
+    x.next = target;
+    if (target <= x.offset) countRunawayWork(x.runtime, *x.frame.handler);
+}
+
 void runJump(Execution& x) {
-    x.next = int64_t(x.offset) + x.operand;
+    jumpTo(x, int64_t(x.offset) + x.operand);
 }
 void runJumpBack(Execution& x) {
-    x.next = int64_t(x.offset) - x.operand;
+    jumpTo(x, int64_t(x.offset) - x.operand);
 }
 
 void runJumpIfFalse(Execution& x) {
-    if (!isTrue(pop(x))) x.next = int64_t(x.offset) + x.operand;
+    if (!isTrue(pop(x))) jumpTo(x, int64_t(x.offset) + x.operand);
 }
 
 // ---- opcodes: calls ----------------------------------------------------------------------------------
@@ -916,14 +938,23 @@ LingoValue callHandler(ScriptRecord* script, const HandlerRecord* handler, const
     frame.stackBase = rt.stackTop;
 
     CallFrame* const previousFrame = rt.currentFrame;
+    frame.caller = previousFrame;
     const int32_t previousFloor = rt.stackFloor;
+    // An outermost handler starts an event: the engine has had its turn.
+    if (rt.callDepth == 0) rt.runawayWork = 0;
     rt.currentFrame = &frame;
     rt.stackFloor = frame.stackBase;
     ++rt.callDepth;
     if (rt.traceCalls) traceEntry(rt, *handler, arguments, count);
 
-    if (!handler->bytecode.empty() && !frame.returned && !rt.abortRequested) runInstructions(rt, frame);
+    if (!handler->bytecode.empty() && !frame.returned && !rt.abortRequested &&
+        countRunawayWork(rt, *handler))
+        runInstructions(rt, frame);
 
+    // Whichever way the handler ended (return, abort, an opcode it could not run), the tells it
+    // opened are closed, so its caller and later frames run in the context they had.
+    for (; frame.openTells > 0; --frame.openTells)
+        engineHooks().popContext();
     while (rt.stackTop > frame.stackBase)
         rt.stack[size_t(--rt.stackTop)] = LingoValue();
     for (int32_t i = 0; i < frame.argCount + frame.localCount; ++i)

@@ -86,6 +86,7 @@ enum Opcode : uint8_t {
 
 // One running handler. Lives on the native stack of callHandler; the runtime points at the innermost.
 struct CallFrame {
+    CallFrame* caller = nullptr;  // the handler that called this one; null for the outermost
     ScriptRecord* script = nullptr;
     const HandlerRecord* handler = nullptr;
     // max(declared, passed) argument slots, then the handler's local slots.
@@ -96,6 +97,8 @@ struct CallFrame {
     LingoValue returnValue;
     bool returned = false;
     int32_t stackBase = 0;
+    // Tells begun in this handler and not yet ended; closed when the handler ends, however it ends.
+    int32_t openTells = 0;
 };
 
 // Runs the handler with retained copies of the arguments (the caller keeps its own). Returns the

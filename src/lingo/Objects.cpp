@@ -19,11 +19,16 @@ KnownSymbol newSymbol("new");
 
 // Child objects live until the program ends. They stay reachable from here, so leak checkers do not
 // count them, and are never destroyed, so no value anywhere can outlive its block.
+std::vector<InstanceBlock*>& everyInstance() {
+    static auto* instances = new std::vector<InstanceBlock*>();
+    return *instances;
+}
+
 InstanceBlock* allocateInstance() {
-    static auto* everyInstance = new std::vector<InstanceBlock*>();
-    everyInstance->push_back(new InstanceBlock{});
-    everyInstance->back()->refCount = 0;  // the first LingoValue takes the first reference
-    return everyInstance->back();
+    std::vector<InstanceBlock*>& instances = everyInstance();
+    instances.push_back(new InstanceBlock{});
+    instances.back()->refCount = 0;  // the first LingoValue takes the first reference
+    return instances.back();
 }
 
 // Index of the property on this very object, or -1.
@@ -77,6 +82,12 @@ HandlerMatch findMovieScriptHandler(const Movie* movie, int32_t name) {
         }
     }
     return {};
+}
+
+bool anyLiveInstance(const std::function<bool(const InstanceBlock&)>& visit) {
+    for (const InstanceBlock* instance : everyInstance())
+        if (instance->refCount > 0 && visit(*instance)) return true;
+    return false;
 }
 
 LingoValue* findInstanceProperty(InstanceBlock* instance, int32_t name) {

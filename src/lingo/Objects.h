@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "lingo/Script.h"
 #include "lingo/Value.h"
@@ -35,6 +36,10 @@ LingoValue* findInstanceProperty(InstanceBlock* instance, int32_t name);
 const LingoValue* getInstanceProperty(InstanceBlock* instance, int32_t name);
 // Replaces the property where the chain has it (returns true) or adds it to this object (false).
 bool setInstanceProperty(InstanceBlock* instance, int32_t name, LingoValue value);
+
+// Calls `visit` with each child object that a value still holds; stops when it returns true.
+// Returns whether it was stopped.
+bool anyLiveInstance(const std::function<bool(const InstanceBlock&)>& visit);
 
 // A new child object of the script: its declared properties plus `ancestor`, all void; then its
 // `birth` (or `new`) handler runs with the object as `me`. An instance returned by that handler is

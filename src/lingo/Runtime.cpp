@@ -32,6 +32,8 @@ void resetLingoRuntime() {
     rt.abortRequested = false;
     rt.passRequested = false;
     rt.floatPrecision = LingoRuntime::defaultFloatPrecision;
+    rt.runawayBudget = LingoRuntime::defaultRunawayBudget;
+    rt.runawayWork = 0;
     rt.lastResult = LingoValue();
     rt.globals.clear();
     rt.globalIndexBySymbol.clear();

@@ -74,6 +74,10 @@ struct LingoRuntime {
     static constexpr int32_t maxCallDepth = 201;
     static constexpr int32_t reportableSymbols = 4096;
     static constexpr size_t logRepeatSlots = 1024;
+    // Backward jumps and handler calls a handler may make without giving the engine a turn. The
+    // heaviest real handler stays below a million; a loop that polls nothing reaches this bound in
+    // about a second on a release build.
+    static constexpr int64_t defaultRunawayBudget = 100'000'000;
 
     // The value stack shared by all running handlers; values of a handler lie above its stack base.
     std::array<LingoValue, stackCapacity> stack;
@@ -93,6 +97,13 @@ struct LingoRuntime {
     static constexpr int32_t defaultFloatPrecision = 4;
     static constexpr int32_t maxFloatPrecision = 15;
     int32_t floatPrecision = defaultFloatPrecision;
+
+    // Runaway handlers: backward jumps and calls since the engine last had a turn (an outermost
+    // handler started, or a handler polled input or the clock). Past the budget every running
+    // handler is aborted, as for a too deep recursion. Counted, not timed, so headless runs stay
+    // deterministic; a fuzz target sets a small budget.
+    int64_t runawayBudget = defaultRunawayBudget;
+    int64_t runawayWork = 0;
 
     // The value returned by the most recently finished handler (the movie property `result`).
     LingoValue lastResult;
@@ -123,6 +134,11 @@ inline bool& passRequested() {
 }
 inline const LingoValue& lastResult() {
     return lingoRuntime().lastResult;
+}
+// The engine had a turn inside a handler (a wait-loop step, an input or clock poll): a loop that
+// waits for the player may run for ever, so its runaway count starts again.
+inline void noteEngineTurn() {
+    lingoRuntime().runawayWork = 0;
 }
 
 // ---- globals --------------------------------------------------------------------------------------

@@ -48,6 +48,8 @@ struct ScriptRecord {
         int32_t handlerIndex = 0;
     };
     std::vector<EventBinding> eventHandlers;
+    // A script value was made of it. Such values are not counted, so its movie stays loaded.
+    bool heldByValue = false;
 
     int32_t handlerCount() const { return int32_t(handlers.size()); }
     int32_t literalCount() const { return int32_t(literals.size()); }

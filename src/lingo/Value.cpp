@@ -1,5 +1,7 @@
 #include "lingo/Value.h"
 
+#include "lingo/Script.h"
+
 #include <utility>
 
 namespace tovrank {
@@ -63,10 +65,30 @@ void LingoValue::release() {
             if (payload_.instance->refCount > 0) --payload_.instance->refCount;
             break;
         default:
-            if (isListKind() && --payload_.list->refCount == 0) delete payload_.list;
+            if (isListKind() && --payload_.list->refCount == 0) freeListBlock(payload_.list);
     }
     kind_ = ValueKind::Void;
     payload_.pointer = nullptr;
+}
+
+// Lists can nest a million deep (l = [l] in a loop), too deep for one native frame per level: the
+// lists that lose their last reference wait on a work list instead. Nothing is allocated unless an
+// item is such a list.
+void LingoValue::freeListBlock(ListBlock* block) {
+    std::vector<ListBlock*> unreferenced;
+    while (true) {
+        for (LingoValue& item : block->items) {
+            if (!item.isListKind()) continue;
+            ListBlock* child = item.payload_.list;
+            item.kind_ = ValueKind::Void;
+            item.payload_.pointer = nullptr;
+            if (--child->refCount == 0) unreferenced.push_back(child);
+        }
+        delete block;  // what it still holds are strings and plain values
+        if (unreferenced.empty()) return;
+        block = unreferenced.back();
+        unreferenced.pop_back();
+    }
 }
 
 int32_t LingoValue::referenceCount() const {
@@ -141,7 +163,9 @@ LingoValue LingoValue::rect(int32_t left, int32_t top, int32_t right, int32_t bo
 
 // Object values of a null pointer are void.
 LingoValue LingoValue::script(ScriptRecord* script) {
-    return script ? tagged(ValueKind::Script, {.script = script}) : LingoValue();
+    if (!script) return LingoValue();
+    script->heldByValue = true;
+    return tagged(ValueKind::Script, {.script = script});
 }
 
 LingoValue LingoValue::instance(InstanceBlock* block) {

@@ -136,6 +136,7 @@ class LingoValue {
     }
     void retain();
     void release();
+    static void freeListBlock(ListBlock* block);
 
     union Payload;
     static LingoValue tagged(ValueKind kind, Payload payload);

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "base/Files.h"
+#include "base/Log.h"
+#include "base/SafeNames.h"
 #include "base/Text.h"
 #include "moviefiles/MovieConfig.h"
 
@@ -84,6 +86,13 @@ std::string movieNameOf(const std::string& path) {
 }
 
 std::shared_ptr<ChunkFile> openExternalCast(const std::string& folder, const std::string& libraryName) {
+    // The name comes from the movie: one that would reach outside the movie's folder or name a
+    // device is not looked up at all.
+    if (!isSafeRelativePath(libraryName)) {
+        logPrintf("[cast] naam \"%s\" in %s overgeslagen\n", printableName(libraryName).c_str(),
+                  folder.c_str());
+        return nullptr;
+    }
     for (const char* extension : externalCastExtensions) {
         const std::string candidate = folder + "/" + libraryName + extension;
         if (dataFileExists(candidate)) return openChunkFile(candidate);

@@ -63,6 +63,11 @@ bool pathExists(const std::string& path);
 bool pathIsFolder(const std::string& path);
 // Names (not paths) of the entries of a folder, in the order the system lists them.
 std::vector<std::string> listFolder(const std::string& path);
+// Gives a folder a new name (or place on the same volume); the new path must not exist yet.
+bool renameFolder(const std::string& from, const std::string& to);
+// Removes a folder with everything in it (or a single file); links are removed, never followed.
+// True when nothing is left at the path (also when nothing was there).
+bool removeFolderTree(const std::string& path);
 // Roots of the mounted CD-ROM file systems, in a stable order.
 std::vector<std::string> cdDriveRoots();
 // The separator the system's paths use.
@@ -73,9 +78,14 @@ std::string uiLanguageName();
 
 // ---- user messages -----------------------------------------------------------------------------
 enum class MessageIcon { Information, Warning };
-// A modal message box with an OK button. Returns false when no message box could be shown.
+// The window that owns message boxes: the main window once it exists; 0 (no owner) before it exists
+// and in runs without one. It is the system's handle of the window.
+uintptr_t messageBoxOwner();
+// A modal message box with an OK button, owned by messageBoxOwner(). Returns false when no message
+// box could be shown.
 bool showMessageBox(const std::string& caption, const std::string& text, MessageIcon icon);
-// A modal information box with OK and Cancel; true only when the user chose OK.
+// A modal information box with OK and Cancel, owned by messageBoxOwner(); true only when the user
+// chose OK.
 bool askOkCancel(const std::string& caption, const std::string& text);
 struct FileFilter {
     std::string description;

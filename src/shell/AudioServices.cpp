@@ -50,6 +50,7 @@ void installAudioServices() {
     audio.loadWaveFile = [](const std::string& path) { return loadWaveFile(path); };
     audio.startVideoSound = startVideoSound;
     audio.stopVideoSound = stopVideoSound;
+    audio.soundingSamples = soundingSamples;
     startupServices().openAudioOutput = openAudioOutputOfRun;
 }
 

@@ -86,11 +86,11 @@ std::optional<CursorImage> buildMemberCursor(Movie& movie, const CursorRequest& 
     return buildCursorImage(cursor, mask, scale);
 }
 
-uint32_t cursorCacheKey(const CursorRequest& request) {
-    return uint32_t(request.cursorMember) << 16 | (uint32_t(request.maskMember) & 0xFFFFu);
+CursorKey cursorCacheKey(const CursorRequest& request) {
+    return CursorKey{request.cursorMember, request.hasMask ? request.maskMember : 0};
 }
 
-platform::CursorHandle findCachedCursor(const CursorCache& cache, uint32_t key, int32_t scale,
+platform::CursorHandle findCachedCursor(const CursorCache& cache, const CursorKey& key, int32_t scale,
                                         const Movie* movie) {
     for (const CachedCursor& entry : cache.entries)
         if (entry.key == key && entry.scale == scale && entry.movie == movie) return entry.handle;
@@ -105,6 +105,31 @@ std::vector<platform::CursorHandle> addCachedCursor(CursorCache& cache, const Ca
         cache.entries.clear();
     }
     cache.entries.push_back(cursor);
+    return released;
+}
+
+platform::CursorHandle memberCursorHandle(
+    CursorCache& cache, const CursorRequest& request, Movie& movie, int32_t scale,
+    const std::function<platform::CursorHandle(const CursorImage&)>& create,
+    const std::function<void(platform::CursorHandle)>& destroy) {
+    const CursorKey key = cursorCacheKey(request);
+    if (platform::CursorHandle cached = findCachedCursor(cache, key, scale, &movie)) return cached;
+    const std::optional<CursorImage> image = buildMemberCursor(movie, request, scale);
+    if (!image) return 0;
+    const platform::CursorHandle handle = create(*image);
+    if (!handle) return 0;
+    for (platform::CursorHandle released : addCachedCursor(cache, CachedCursor{key, scale, &movie, handle}))
+        destroy(released);
+    return handle;
+}
+
+std::vector<platform::CursorHandle> forgetMovieCursors(CursorCache& cache, const Movie* movie) {
+    std::vector<platform::CursorHandle> released;
+    std::erase_if(cache.entries, [&](const CachedCursor& entry) {
+        if (entry.movie != movie) return false;
+        released.push_back(entry.handle);
+        return true;
+    });
     return released;
 }
 

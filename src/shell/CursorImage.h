@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -45,8 +46,16 @@ std::optional<CursorImage> buildCursorImage(const DecodedBitmap* cursor, const D
 // The same for the members a request names in a movie's casts.
 std::optional<CursorImage> buildMemberCursor(Movie& movie, const CursorRequest& request, int32_t scale);
 
+// The members a cursor is made of, each with its cast library.
+struct CursorKey {
+    int32_t cursorMember = 0;  // cast library index << 16 | member
+    int32_t maskMember = 0;
+
+    bool operator==(const CursorKey&) const = default;
+};
+
 struct CachedCursor {
-    uint32_t key = 0;  // cursor member << 16 | mask member
+    CursorKey key;
     int32_t scale = 0;
     const Movie* movie = nullptr;
     platform::CursorHandle handle = 0;
@@ -57,10 +66,19 @@ struct CursorCache {
     std::vector<CachedCursor> entries;
 };
 
-uint32_t cursorCacheKey(const CursorRequest& request);
-platform::CursorHandle findCachedCursor(const CursorCache& cache, uint32_t key, int32_t scale,
+CursorKey cursorCacheKey(const CursorRequest& request);
+platform::CursorHandle findCachedCursor(const CursorCache& cache, const CursorKey& key, int32_t scale,
                                         const Movie* movie);
 // Adds a cursor. A full cache is emptied first; the handles it held are returned to be destroyed.
 std::vector<platform::CursorHandle> addCachedCursor(CursorCache& cache, const CachedCursor& cursor);
+// The cursor a request names in a movie at a scale: the cached one, or one built from the members,
+// made by `create` and cached (the handles a full cache lets go are passed to `destroy`); 0 when it
+// cannot be made.
+platform::CursorHandle memberCursorHandle(
+    CursorCache& cache, const CursorRequest& request, Movie& movie, int32_t scale,
+    const std::function<platform::CursorHandle(const CursorImage&)>& create,
+    const std::function<void(platform::CursorHandle)>& destroy);
+// Drops the cursors made from a movie that is going away; their handles are returned to be destroyed.
+std::vector<platform::CursorHandle> forgetMovieCursors(CursorCache& cache, const Movie* movie);
 
 }  // namespace tovrank

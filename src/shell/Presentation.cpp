@@ -13,6 +13,7 @@
 #include "shell/HeadlessInput.h"
 #include "shell/Messages.h"
 #include "shell/StartupServices.h"
+#include "shell/WindowShell.h"
 
 namespace tovrank {
 
@@ -96,6 +97,7 @@ void installPresentation() {
     presentation.presentFrame = presentFrame;
     presentation.waitLoopStep = waitLoopStep;
     presentation.showMessage = [](const std::string& text) { showMessage(text, false); };
+    presentation.forgetMovie = forgetCursorsOfMovie;
 }
 
 }  // namespace tovrank

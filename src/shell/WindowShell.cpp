@@ -95,24 +95,24 @@ CursorSource cursorForPointer() {
     return CursorSource{global ? *global : LingoValue(), state.stageContext.movie};
 }
 
+void destroyCursor(platform::CursorHandle handle) {
+    WindowShellState& state = windowShellState();
+    if (handle == state.shownCustom) state.shownCustom = 0;
+    platform::destroyCustomCursor(handle);
+}
+
 // The custom cursor a request names, made once per (members, scale, movie); 0 when it cannot be made.
 platform::CursorHandle customCursorFor(const CursorRequest& request, Movie* movie) {
     WindowShellState& state = windowShellState();
     if (!movie) return 0;
     const int32_t scale = cursorScaleFor(state.stageRect.right - state.stageRect.left);
-    const uint32_t key = cursorCacheKey(request);
-    if (platform::CursorHandle cached = findCachedCursor(state.cursors, key, scale, movie)) return cached;
-    const std::optional<CursorImage> image = buildMemberCursor(*movie, request, scale);
-    if (!image) return 0;
-    const platform::CursorHandle handle = platform::createCustomCursor(
-        image->pixels.data(), image->width, image->height, image->hotX, image->hotY);
-    if (!handle) return 0;
-    for (platform::CursorHandle released :
-         addCachedCursor(state.cursors, CachedCursor{key, scale, movie, handle})) {
-        if (released == state.shownCustom) state.shownCustom = 0;
-        platform::destroyCustomCursor(released);
-    }
-    return handle;
+    return memberCursorHandle(
+        state.cursors, request, *movie, scale,
+        [](const CursorImage& image) {
+            return platform::createCustomCursor(image.pixels.data(), image.width, image.height, image.hotX,
+                                                image.hotY);
+        },
+        destroyCursor);
 }
 
 void showCursorForPointer() {
@@ -208,6 +208,11 @@ void toggleFullscreen() {
     platform::setFullscreen(!platform::isFullscreen());
     fitStageToClient();
     platform::repaintStageImage(clientRectOf(windowShellState().stageRect));
+}
+
+void forgetCursorsOfMovie(const Movie& movie) {
+    for (platform::CursorHandle released : forgetMovieCursors(windowShellState().cursors, &movie))
+        destroyCursor(released);
 }
 
 void installWindowServices(StartupServices& services) {

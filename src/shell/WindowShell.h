@@ -38,6 +38,9 @@ void toggleFullscreen();
 // One window event: input events for the main loop, the pointer state, closing, full screen.
 void handleWindowEvent(const platform::WindowEvent& event);
 
+// Destroys the cursors made from a movie that is being unloaded.
+void forgetCursorsOfMovie(const Movie& movie);
+
 // Puts the window's operations into the start-up services.
 void installWindowServices(StartupServices& services);
 

@@ -76,7 +76,8 @@ TEST_F(HostileImageTest, NamesThatWouldLeaveTheFolderAreSkipped) {
     EXPECT_TRUE(extract(iso.build()));
     EXPECT_EQ(entriesOf(dest), std::vector<std::string>{"GOOD.TXT"});
     expectNothingOutsideDest();
-    EXPECT_NE(log.text().find("[disc] naam \"../ESCAPE;1\" in " + dest + " overgeslagen\n"),
+    // Records are unpacked into the folder that becomes the destination when complete.
+    EXPECT_NE(log.text().find("[disc] naam \"../ESCAPE;1\" in " + dest + ".partial overgeslagen\n"),
               std::string::npos);
     EXPECT_NE(log.text().find("[disc] naam \"N?L;1\""), std::string::npos);
     size_t skipped = 0;
@@ -85,6 +86,77 @@ TEST_F(HostileImageTest, NamesThatWouldLeaveTheFolderAreSkipped) {
         ++skipped;
     }
     EXPECT_EQ(skipped, unsafeNames.size() + 1);
+}
+
+// Names Windows would open as a device or change: refused on every system, files and folders alike.
+TEST_F(HostileImageTest, DeviceNamesAndTrailingDotsOrSpacesAreSkipped) {
+    IsoBuilder iso(rootSector, 2048);
+    const uint32_t content = rootSector + 1;
+    const std::vector<std::string> refusedFiles = {"CON;1",   "con.txt;1", "Com1.DAT;1", "AUX .INI;1",
+                                                   "LPT1.;1", "NAME..;1",  "NAME ;1",    "SPACE .;1"};
+    std::vector<IsoRecord> records;
+    for (const std::string& name : refusedFiles)
+        records.push_back({name, content, 5, false});
+    records.push_back({"NUL", content, 2048, true});
+    records.push_back({"DIR..", content, 2048, true});    // one dot goes, one stays
+    records.push_back({"README.;1", content, 5, false});  // one trailing dot is the ISO form: README
+    ASSERT_EQ(iso.addDirectory(rootSector, rootSector, records), rootSector);
+    ASSERT_EQ(iso.addSector({'h', 'e', 'l', 'l', 'o'}), content);
+
+    LogCapture log;
+    EXPECT_TRUE(extract(iso.build()));
+    EXPECT_EQ(entriesOf(dest), std::vector<std::string>{"README"});
+    // The folder being filled is named: the destination gets its name only when complete.
+    const std::string folder = dest + ".partial";
+    EXPECT_NE(log.text().find("[disc] naam \"CON;1\" in " + folder + " overgeslagen\n"), std::string::npos);
+    EXPECT_NE(log.text().find("[disc] naam \"NAME..;1\" in " + folder + " overgeslagen\n"),
+              std::string::npos);
+    EXPECT_NE(log.text().find("[disc] naam \"NUL\" in " + folder + " overgeslagen\n"), std::string::npos);
+    expectNothingOutsideDest();
+}
+
+// A small game disc: the main movie and one more file.
+ImageBytes gameDisc(const std::string& secondName, uint32_t secondExtent) {
+    IsoBuilder iso(rootSector, 2048);
+    const uint32_t movie = rootSector + 1;
+    iso.addDirectory(rootSector, rootSector,
+                     {{"TRALUM.DXR;1", movie, 5, false}, {secondName, secondExtent, 5, false}});
+    iso.addSector({'m', 'o', 'v', 'i', 'e'});
+    return iso.build();
+}
+
+TEST_F(HostileImageTest, AnUnpackBrokenPartWayLeavesNoDataFolder) {
+    LogCapture log;
+    // The second file lies past the end of the image: its copy fails after the movie was written.
+    EXPECT_FALSE(extract(gameDisc("BROKEN.TXT;1", 5000)));
+    EXPECT_FALSE(fs::exists(dest));
+    EXPECT_FALSE(fs::exists(dest + ".partial"));
+    expectNothingOutsideDest();
+
+    EXPECT_TRUE(extract(gameDisc("GOOD.TXT;1", rootSector + 1)));
+    EXPECT_EQ(entriesOf(dest), (std::vector<std::string>{"GOOD.TXT", "TRALUM.DXR"}));
+    EXPECT_FALSE(fs::exists(dest + ".partial"));
+}
+
+TEST_F(HostileImageTest, ALeftoverOfAnInterruptedUnpackIsRedoneNotUsed) {
+    // What an unpack stopped by a crash or power loss leaves: the movie and a stale file.
+    temp.write("a/b/data.partial/Tralum.dxr", "half");
+    temp.write("a/b/data.partial/STALE.TXT", "old");
+    LogCapture log;
+    EXPECT_TRUE(extract(gameDisc("GOOD.TXT;1", rootSector + 1)));
+    EXPECT_EQ(entriesOf(dest), (std::vector<std::string>{"GOOD.TXT", "TRALUM.DXR"}));
+    EXPECT_FALSE(fs::exists(dest + ".partial"));
+    // The log names the destination, not the folder being filled.
+    EXPECT_NE(log.text().find(" naar " + dest + " ...\n"), std::string::npos);
+
+    // A complete unpack stays as it is when a later image cannot be read, and is replaced whole by
+    // a later one that can.
+    temp.write("a/b/data/EXTRA.TXT", "mine");
+    IsoBuilder noRoot(rootSector, 2048);
+    EXPECT_FALSE(extract(noRoot.build()));
+    EXPECT_EQ(entriesOf(dest), (std::vector<std::string>{"EXTRA.TXT", "GOOD.TXT", "TRALUM.DXR"}));
+    EXPECT_TRUE(extract(gameDisc("OTHER.TXT;1", rootSector + 1)));
+    EXPECT_EQ(entriesOf(dest), (std::vector<std::string>{"OTHER.TXT", "TRALUM.DXR"}));
 }
 
 TEST_F(HostileImageTest, DirectoriesPointingBackAreReadOnce) {
@@ -101,7 +173,8 @@ TEST_F(HostileImageTest, DirectoriesPointingBackAreReadOnce) {
     // Skipped directories are not even created.
     EXPECT_EQ(entriesOf(dest), (std::vector<std::string>{"SUB", "SUB/F.TXT"}));
     EXPECT_NE(portablePath(log.text())
-                  .find(portablePath("[disc] map " + dest + "/SELF op sector 17 al gelezen, overgeslagen\n")),
+                  .find(portablePath("[disc] map " + dest +
+                                     ".partial/SELF op sector 17 al gelezen, overgeslagen\n")),
               std::string::npos);
     expectNothingOutsideDest();
 }
@@ -147,9 +220,12 @@ TEST_F(HostileImageTest, ManyCopiesOfOneFileStopAtTwiceTheImageSize) {
     ASSERT_EQ(iso.addSector(ImageBytes(20 * 2048, 0x42)), content);
     LogCapture log;
     EXPECT_FALSE(extract(iso.build()));
-    // The image has 39 sectors, so at most 78 sectors of files: three copies of 20 sectors.
-    EXPECT_EQ(entriesOf(dest).size(), 3u);
-    EXPECT_NE(log.text().find("meer data dan de image bevat"), std::string::npos);
+    // The image has 39 sectors, so at most 78 sectors of files: three copies of 20 sectors, and the
+    // fourth is refused. The failed unpack leaves nothing behind.
+    EXPECT_NE(log.text().find("C3: meer data dan de image bevat"), std::string::npos);
+    EXPECT_EQ(log.text().find("C2: meer data"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dest));
+    expectNothingOutsideDest();
 }
 
 TEST_F(HostileImageTest, MalformedRecordsEndTheDirectory) {

@@ -13,6 +13,7 @@
 #include "base/Files.h"
 #include "disc/DiscTestImages.h"
 #include "disc/PackTestSupport.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 namespace tovrank {
@@ -202,6 +203,33 @@ TEST_F(PackHostileTest, NamesThatCouldLeaveTheBaseFolderAreIgnored) {
     }
     const std::string copy = materializeDataFile(inBase("SUB/safe.txt"));
     EXPECT_EQ(copy, joinPath(packCopyFolder(), "safe.txt"));
+}
+
+// A name Windows would open as a device (and a copy to the temporary folder would write to it), or
+// one whose trailing dot or space Windows drops, is left out on every system.
+TEST_F(PackHostileTest, DeviceNamesAndTrailingDotsOrSpacesAreIgnored) {
+    testing::ScopedTempFolder tempRoot;
+    HostilePack pack;
+    const char* refused[] = {"nul.txt",  "CON",   "sub\\Com1.dat", "aux .ini",
+                             "lpt9.x.y", "name.", "name ",         "sub.\\x.txt"};
+    for (const char* name : refused)
+        pack.entries.push_back({name, 0, 4, 4, 0});
+    pack.entries.push_back({"null.txt", 0, 4, 4, 0});
+    LogCapture log;
+    ASSERT_TRUE(load(pack));
+    EXPECT_TRUE(findPackEntry(inBase("null.txt")));
+    for (const char* name : refused) {
+        EXPECT_FALSE(findPackEntry(inBase(name))) << name;
+        EXPECT_EQ(materializeDataFile(inBase(name)), inBase(name)) << name;
+        EXPECT_NE(log.text().find(std::string("[disc] naam \"") + name + "\" in " + temp.path() +
+                                  "/program.exe overgeslagen\n"),
+                  std::string::npos)
+            << name;
+    }
+    EXPECT_NE(log.text().find("[pack] 1 bestanden in de exe\n"), std::string::npos);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tempRoot.path())) {
+        ADD_FAILURE() << "written: " << entry.path();
+    }
 }
 
 }  // namespace

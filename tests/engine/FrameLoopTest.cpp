@@ -5,6 +5,7 @@
 #include "engine/Input.h"
 #include "engine/PaletteFade.h"
 #include "engine/PlaybackFixture.h"
+#include "lingo/Literal.h"
 #include "lingo/Objects.h"
 #include "support/LogCapture.h"
 
@@ -73,6 +74,52 @@ TEST_F(FrameLoopTest, AnAbortedHandlerDoesNotStopTheNextEvents) {
     EXPECT_FALSE(abortRequested());
     playerTick();
     EXPECT_EQ(notes(), (Notes{"md", "exit1", "enter2"}));
+}
+
+// Exit handlers that end inside a tell (by a return, as a loop without end, at an unknown opcode),
+// and a compiled `repeat while TRUE`: each tick still runs the next frame, on the stage, and the
+// saved contexts are as before.
+TEST_F(FrameLoopTest, HandlersEndingInsideATellOrLoopingForEverLeaveTheNextFrameOnTheStage) {
+    play("runaway", "windows");
+    runCommandText("openPopup");
+    ASSERT_EQ(stage().windows.size(), 1u);
+    lingoRuntime().runawayBudget = 1000;
+    clearNotes();
+    LogCapture log;
+    for (int tick = 0; tick < 4; ++tick) {
+        playerTick();
+        EXPECT_TRUE(stage().contextStack.empty()) << tick;
+        EXPECT_FALSE(abortRequested()) << tick;
+    }
+    Notes stageEntries;
+    for (const std::string& note : notes())
+        if (note.rfind("enter", 0) == 0) stageEntries.push_back(note);
+    EXPECT_EQ(stageEntries, (Notes{"enter2runaway", "enter3runaway", "enter4runaway", "enter5runaway"}));
+    const std::string text = log.text();
+    EXPECT_NE(text.find("[lingo] handler tellAndSpin afgebroken: oneindige lus\n"), std::string::npos);
+    EXPECT_NE(text.find("[lingo] onbekende opcode 20 in tellAndStumble"), std::string::npos);
+    const std::string spinAborted = "[lingo] handler spin afgebroken: oneindige lus\n";
+    const size_t first = text.find(spinAborted);
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(text.find(spinAborted, first + 1), std::string::npos);  // logged once
+}
+
+// A loop that waits for a click polls the button, which gives the engine its turn: it runs far past
+// the bound for loops that poll nothing.
+TEST_F(FrameLoopTest, AWaitLoopThatPollsTheMouseIsNotARunaway) {
+    play("runaway", "windows");
+    lingoRuntime().runawayBudget = 100;
+    int steps = 0;
+    engineServices().presentation.waitLoopStep = [&] {
+        if (++steps == 5000) stage().mouseDown = true;
+    };
+    clearNotes();
+    LogCapture log;
+    runCommandText("waitForClick");
+    EXPECT_EQ(steps, 5000);
+    EXPECT_EQ(notes(), Notes{"clicked"});
+    EXPECT_EQ(log.text().find("afgebroken"), std::string::npos);
+    EXPECT_FALSE(abortRequested());
 }
 
 TEST_F(FrameLoopTest, GoRequests) {

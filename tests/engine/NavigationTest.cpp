@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "base/Files.h"
 
 #include "engine/PlaybackFixture.h"
+#include "lingo/Interpreter.h"
 #include "lingo/Literal.h"
+#include "lingo/Objects.h"
+#include "moviefiles/Sound.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -126,7 +131,7 @@ TEST_F(NavigationTest, MissingAndMalformedMoviesAreReported) {
     EXPECT_EQ(stageContext().movie, nullptr);
 }
 
-TEST_F(NavigationTest, BeyondSixtyFourMoviesEachRequestOpensTheFileAgain) {
+TEST_F(NavigationTest, BeyondSixtyFourMoviesTheLeastRecentlyUsedUnusedMovieIsUnloaded) {
     TempFolder folder;
     const std::string bytes = fileBytes(playbackFixture("typing.dir"));
     for (int i = 0; i < 65; ++i)
@@ -136,11 +141,153 @@ TEST_F(NavigationTest, BeyondSixtyFourMoviesEachRequestOpensTheFileAgain) {
     for (int i = 0; i < 64; ++i)
         ASSERT_NE(loadMovieByName("m" + std::to_string(i)), nullptr);
     EXPECT_EQ(loadMovieByName("m3"), loadMovieByName("m3"));
-    Movie* first = loadMovieByName("m64");
-    Movie* second = loadMovieByName("m64");
-    ASSERT_TRUE(first && second);
-    EXPECT_NE(first, second);
-    EXPECT_EQ(movieFinder().cache.size(), 64u);
+    ASSERT_NE(loadMovieByName("m64"), nullptr);
+    EXPECT_EQ(loadMovieByName("m64"), loadMovieByName("m64"));
+    ASSERT_EQ(movieFinder().cache.size(), 64u);
+    for (const MovieFinder::Entry& entry : movieFinder().cache)
+        EXPECT_NE(entry.name, "m0");  // asked for longest ago; m3 was asked for again
+}
+
+// Copies of the fixture movies under short names in a game folder of their own, with room for two
+// movies in the cache.
+class MovieCacheTest : public NavigationTest {
+  protected:
+    void SetUp() override {
+        NavigationTest::SetUp();
+        const std::pair<const char*, const char*> copies[] = {{"fields", "typing.dir"},
+                                                              {"sprites", "clicks.dir"},
+                                                              {"other", "events.dir"},
+                                                              {"sounds", "channels.dir"},
+                                                              {"extra", "typing.dir"}};
+        for (const auto& [name, fixture] : copies)
+            folder.write(std::string(name) + ".dir", fileBytes(playbackFixture(fixture)));
+        startCachedEngine(2);
+    }
+
+    void startCachedEngine(size_t bound) {
+        session().headlessMode = true;
+        initEngine(folder.path());
+        resetMovieFinder();
+        stage().movieCacheBound = bound;
+    }
+
+    static std::vector<uint32_t> composedStage() {
+        const uint32_t* pixels = composeStage();
+        return std::vector<uint32_t>(pixels, pixels + stageWidth * stageHeight);
+    }
+
+    static bool cached(const std::string& name) {
+        const std::vector<MovieFinder::Entry>& cache = movieFinder().cache;
+        return std::any_of(cache.begin(), cache.end(),
+                           [&](const MovieFinder::Entry& entry) { return entry.name == name; });
+    }
+
+    // Addresses the renderer's caches are keyed by (compared, never followed).
+    static std::vector<const void*> rendererKeys() {
+        const RendererState& state = renderer();
+        std::vector<const void*> keys;
+        for (const auto& entry : state.textImages.entries)
+            keys.push_back(entry.first);
+        for (const auto& entry : state.matteMasks)
+            keys.push_back(entry.first);
+        for (const auto& entry : state.resolvedBitmaps)
+            keys.push_back(entry.first.bitmap);
+        return keys;
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(MovieCacheTest, AnUnloadedMovieOpensAgainAndPlaysAndDrawsAsBefore) {
+    startPlayback("sprites");
+    ASSERT_NE(stageContext().movie, nullptr);
+    const std::vector<uint32_t> firstPicture = composedStage();
+    const std::vector<const void*> spriteKeys = rendererKeys();
+    ASSERT_FALSE(renderer().textImages.entries.empty());  // the button
+    ASSERT_FALSE(renderer().matteMasks.empty());          // the ring
+
+    switchMovie(*loadMovieByName("fields"), 1);
+    ASSERT_NE(loadMovieByName("other"), nullptr);
+    EXPECT_FALSE(cached("sprites"));  // the stage left it: the one nothing uses
+    EXPECT_TRUE(cached("fields"));
+    for (const void* key : rendererKeys())
+        EXPECT_EQ(std::count(spriteKeys.begin(), spriteKeys.end(), key), 0);
+
+    switchMovie(*loadMovieByName("SPRITES.DXR"), 1);
+    EXPECT_FALSE(cached("other"));
+    EXPECT_EQ(composedStage(), firstPicture);
+    clearNotes();
+    const LingoValue note = LingoValue::string("back");
+    callByName(intern("note"), &note, 1);
+    EXPECT_EQ(notes(), (Notes{"back"}));
+    playerTick();
+    EXPECT_EQ(frame(), 1);  // its frame script loops on frame 1
+    EXPECT_EQ(stage().quitState, 0);
+}
+
+// Something keeps a movie the stage does not show; the cache goes over its bound rather than unload it.
+struct MovieHolder {
+    const char* name;
+    const char* movie;
+    std::function<void(Movie&)> hold;
+    std::function<void()> release;  // none: the movie is held for good
+};
+
+TEST_F(MovieCacheTest, AMovieStillInUseIsNeverUnloaded) {
+    LingoValue instance;
+    CallFrame running;
+    const SoundSample* sounding = nullptr;
+    const auto firstScript = [](Movie& movie) {
+        for (const std::shared_ptr<ScriptRecord>& script : movie.castLibs[0]->scripts)
+            if (script) return script.get();
+        return static_cast<ScriptRecord*>(nullptr);
+    };
+    const MovieHolder holders[] = {
+        {"a window shows it", "sprites", [](Movie&) { openWindow(findOrCreateWindow("sprites")); }, nullptr},
+        {"a child object of its script", "sprites",
+         [&](Movie& movie) { instance = newInstance(firstScript(movie), nullptr, 0); },
+         [&] { instance = LingoValue(); }},
+        {"a script value", "sprites",
+         [&](Movie& movie) {
+             findOrCreateGlobal(intern("gScript")) = LingoValue::script(firstScript(movie));
+         },
+         nullptr},
+        {"one of its handlers runs", "sprites",
+         [&](Movie& movie) {
+             running.script = firstScript(movie);
+             lingoRuntime().currentFrame = &running;
+         },
+         [&] { lingoRuntime().currentFrame = nullptr; }},
+        {"a slot plays its sound", "sounds",
+         [&](Movie& movie) {
+             CastLib* castLib = nullptr;
+             CastMember* beep = findMember(movie, 1, findMemberByName(movie, "beep", 1) & 0xFFFF, &castLib);
+             ASSERT_TRUE(beep && castLib);
+             sounding = decodeSound(*castLib, *beep);
+             ASSERT_NE(sounding, nullptr);
+             engineServices().audio.soundingSamples = [&] {
+                 return std::vector<const SoundSample*>{sounding};
+             };
+         },
+         [&] { engineServices().audio.soundingSamples = [] { return std::vector<const SoundSample*>(); }; }},
+    };
+    for (const MovieHolder& holder : holders) {
+        SCOPED_TRACE(holder.name);
+        resetLingoRuntime();
+        startCachedEngine(1);
+        startPlayback("fields");
+        Movie* held = loadMovieByName(holder.movie);
+        ASSERT_NE(held, nullptr);
+        holder.hold(*held);
+        ASSERT_NE(loadMovieByName("other"), nullptr);
+        EXPECT_TRUE(cached(holder.movie));
+        EXPECT_EQ(movieFinder().cache.size(), 3u);
+        if (!holder.release) continue;
+        holder.release();
+        ASSERT_NE(loadMovieByName("extra"), nullptr);
+        EXPECT_FALSE(cached(holder.movie));
+        EXPECT_EQ(movieFinder().cache.size(), 2u);  // the stage's movie and the one just asked for
+    }
 }
 
 TEST_F(NavigationTest, StartingAMovieResetsTheChannelsAndTakesItsSettings) {

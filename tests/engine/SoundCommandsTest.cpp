@@ -10,6 +10,7 @@
 #include "engine/EngineCommandTestSupport.h"
 #include "engine/MemberRefs.h"
 #include "lingo/Literal.h"
+#include "lingo/Runtime.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -239,6 +240,10 @@ TEST_F(SoundCommandsTest, SoundBusyAsksTheChannel) {
     EXPECT_EQ(toInteger(call("soundBusy", {integer(4)})), 0);
     EXPECT_EQ(toInteger(call("soundBusy")), 0);
     EXPECT_EQ(audio.calls, (Calls{"busy 5", "busy 5", "busy 4", "busy 0"}));
+    // A script that waits for a sound waits for time: its loop may run on.
+    lingoRuntime().runawayWork = 7;
+    call("soundBusy", {integer(5)});
+    EXPECT_EQ(lingoRuntime().runawayWork, 0);
 }
 
 }  // namespace

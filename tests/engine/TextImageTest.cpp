@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/Inks.h"
 #include "engine/RenderFixture.h"
 #include "engine/SpriteGeometry.h"
@@ -174,26 +177,62 @@ TEST_F(TextImageTest, ButtonsAndStretchedFieldsKeepTheImageSize) {
 
 class FullTextCacheTest : public TextImageTest {
   protected:
-    FullTextCacheTest() : TextImageTest(600) {}
+    static constexpr int32_t fieldCount = 640;
+    static constexpr int32_t fieldWidth = 80, fieldHeight = 10;
+
+    FullTextCacheTest() : TextImageTest(fieldCount) {}
+
+    // Field n shows its own number on a background of its own, so that every picture differs.
+    void SetUp() override {
+        TextImageTest::SetUp();
+        for (int32_t number = 1; number <= fieldCount; ++number)
+            movies.field(number, std::to_string(number), fieldWidth, fieldHeight).backColor =
+                uint32_t(number) * 0x010203;
+    }
+
+    // The fields first ... first + 47 in a grid of 6 columns; every channel after the last field empty.
+    void showFields(int32_t first) {
+        for (int32_t channel = 1; channel <= spriteChannelCount; ++channel) {
+            const int32_t number = first + channel - 1;
+            const int32_t slot = channel - 1;
+            sprite(channel, number <= fieldCount ? number : 0, (slot % 6) * 100, (slot / 6) * 20);
+        }
+    }
+
+    std::vector<uint32_t> areaOfFirstField() {
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 0; y < fieldHeight; ++y)
+            for (int32_t x = 0; x < fieldWidth; ++x)
+                pixels.push_back(pixel(x, y));
+        return pixels;
+    }
 };
 
-TEST_F(FullTextCacheTest, TheFieldAfterTheFiveHundredTwelfthIsNotDrawn) {
-    for (int32_t number = 1; number <= 513; ++number)
-        movies.field(number, "", 4, 4).backColor = 0xFF0000;
-    for (int32_t first = 1; first <= 512; first += spriteChannelCount) {
-        for (int32_t channel = 1; channel <= spriteChannelCount; ++channel)
-            sprite(channel, std::min(first + channel - 1, 512), 0, 0);
+TEST_F(FullTextCacheTest, EveryFieldDrawsAndAnEvictedPictureComesBackTheSame) {
+    showFields(7);
+    composeStage();
+    const std::vector<uint32_t> firstPicture = areaOfFirstField();
+    const DecodedText* seventh = movies.member(7, MemberType::field).textCache.get();
+
+    for (int32_t first = 1; first <= fieldCount; first += spriteChannelCount) {
+        showFields(first);
         composeStage();
+        for (int32_t channel = 1; channel <= spriteChannelCount && first + channel - 1 <= fieldCount;
+             ++channel) {
+            const int32_t number = first + channel - 1;
+            const int32_t slot = channel - 1;
+            // The top-left pixel of a field is its background.
+            ASSERT_EQ(pixel((slot % 6) * 100, (slot / 6) * 20),
+                      0xFF000000 | (uint32_t(number) * 0x010203 & 0xFFFFFF))
+                << "field " << number;
+        }
     }
     EXPECT_EQ(renderer().textImages.entries.size(), TextImageCache::capacity);
-    for (int32_t channel = 2; channel <= spriteChannelCount; ++channel)
-        stage().stageContext.channels[size_t(channel)].member = 0;
-    sprite(1, 513, 0, 0);
+    EXPECT_EQ(renderer().textImages.entries.count(seventh), 0u);  // dropped, drawn longest ago
+
+    showFields(7);
     composeStage();
-    EXPECT_EQ(pixel(0, 0), stageGrey);
-    sprite(1, 7, 0, 0);
-    composeStage();
-    EXPECT_EQ(pixel(0, 0), 0xFFFF0000);
+    EXPECT_EQ(areaOfFirstField(), firstPicture);
 }
 
 }  // namespace

@@ -119,6 +119,37 @@ TEST_F(ThePropertiesTest, MouseButtonPollsStepTheWaitLoopAndFollowTheButton) {
     EXPECT_EQ(steps, 2);
 }
 
+// A script that reads input or the clock waits for the player or for time, and may loop on it for
+// ever; other reads are work that counts towards the bound for a loop without end.
+TEST_F(ThePropertiesTest, InputAndClockPollsRestartTheRunawayCount) {
+    struct Case {
+        const char* name;
+        bool poll;
+    };
+    const Case byName[] = {
+        {"mouseDown", true}, {"stillDown", true},   {"mouseUp", true},     {"mouseH", true},
+        {"mouseV", true},    {"clickLoc", true},    {"clickOn", true},     {"doubleClick", true},
+        {"rollOver", true},  {"mouseCast", true},   {"mouseMember", true}, {"key", true},
+        {"keyCode", true},   {"ticks", true},       {"milliseconds", true}, {"frame", false},
+        {"platform", false}, {"movieName", false},  {"result", false},
+    };
+    for (const Case& c : byName) {
+        lingoRuntime().runawayWork = 7;
+        the(c.name);
+        EXPECT_EQ(lingoRuntime().runawayWork, c.poll ? 0 : 7) << c.name;
+    }
+    struct SystemCase {
+        int32_t number;
+        bool poll;
+    };
+    const SystemCase byNumber[] = {{13, true}, {14, true}, {16, true}, {34, true}, {6, false}, {26, false}};
+    for (const SystemCase& c : byNumber) {
+        lingoRuntime().runawayWork = 7;
+        byId(7, c.number);
+        EXPECT_EQ(lingoRuntime().runawayWork, c.poll ? 0 : 7) << c.number;
+    }
+}
+
 TEST_F(ThePropertiesTest, MouseCoordinatesAreThoseOfTheCurrentContext) {
     MovieWindow& window = findOrCreateWindow("popup");
     window.left = 100;

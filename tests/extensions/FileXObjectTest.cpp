@@ -75,6 +75,30 @@ TEST_F(FileXObjectTest, FilesThatCannotBeOpenedGiveMinus43) {
     EXPECT_EQ(toInteger(open("write", "x.txt")), -43);
 }
 
+// Names Windows opens as devices in any folder, or changes by dropping a trailing dot or space,
+// are refused on every system, even when a file of that name exists.
+TEST_F(FileXObjectTest, DeviceNamesAndTrailingDotsOrSpacesGiveMinus43) {
+    saveFolder_.write("aux.ini", "[s]\r\nk=v\r\n");
+    dataFolder_.write("LPT1", "printer");
+    const struct {
+        const char* mode;
+        const char* name;
+    } cases[] = {
+        {"read", "LPT1"},         {"read", "aux.ini"},   {"write", "CON"},   {"append", "Com1.dat"},
+        {"write", "C:\\nul.txt"}, {"write", "con .txt"}, {"write", "name."}, {"write", "name "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.name);
+        const LingoValue result = open(c.mode, c.name);
+        EXPECT_EQ(result.kind(), ValueKind::Integer);
+        EXPECT_EQ(toInteger(result), -43);
+        EXPECT_NE(log_.text().find(std::string("[lingo] bestandsnaam \"") + c.name + "\" geweigerd\n"),
+                  std::string::npos);
+    }
+    for (const char* made : {"CON", "Com1.dat", "nul.txt", "con .txt", "name", "name.", "name "})
+        EXPECT_FALSE(std::filesystem::exists(joinPath(saveFolder_.path(), made))) << made;
+}
+
 TEST_F(FileXObjectTest, WriteAndAppendWriteBytesUntranslated) {
     LingoValue file = open("write", "out.txt");
     call(file, "mWriteString", {text("a\r\nb")});

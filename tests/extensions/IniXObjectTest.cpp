@@ -124,6 +124,27 @@ TEST_F(IniXObjectTest, HostileFileNamesStayInsideTheFolders) {
         0);
 }
 
+TEST_F(IniXObjectTest, DeviceNamesAndTrailingDotsOrSpacesAreRefused) {
+    saveFolder_.write("aux.ini", "[s]\r\nk=stored\r\n");
+    const LingoValue ini = createXObject("INI");
+    for (const char* name : {"aux.ini", "AUX", "lpt1.ini", "C:\\x\\Con.INI", "game.ini.", "game.ini "}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(plainText(call(ini, "mGetPrivateProfileString",
+                                 {text("s"), text("k"), text("default"), integer(0), text(name)})),
+                  "default");
+        EXPECT_EQ(
+            toInteger(call(ini, "mGetPrivateProfileInt", {text("s"), text("k"), integer(7), text(name)})), 7);
+        EXPECT_EQ(
+            toInteger(call(ini, "mWritePrivateProfileString", {text("s"), text("k"), text("v"), text(name)})),
+            0);
+        EXPECT_NE(log_.text().find(std::string("[lingo] bestandsnaam \"") + name + "\" geweigerd\n"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(savedFile("aux.ini"), "[s]\r\nk=stored\r\n");
+    for (const char* made : {"AUX", "lpt1.ini", "Con.INI", "game.ini", "game.ini.", "game.ini "})
+        EXPECT_FALSE(std::filesystem::exists(joinPath(saveFolder_.path(), made))) << made;
+}
+
 TEST_F(IniXObjectTest, NothingIsWrittenWithoutASaveFolder) {
     session().saveFolder.clear();
     EXPECT_EQ(toInteger(call(createXObject("INI"), "mWritePrivateProfileString",

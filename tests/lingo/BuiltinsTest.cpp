@@ -129,6 +129,87 @@ TEST_F(BuiltinsTest, ChangingListsAndPropertyLists) {
     }
 }
 
+// The order sort gave as an insertion sort: each element moves back while the one before it
+// compares greater.
+void insertionSorted(const LingoValue& x) {
+    std::vector<LingoValue>& items = x.listBlock()->items;
+    const size_t stride = x.kind() == ValueKind::PropList ? 2 : 1;
+    for (size_t j = 1; j < items.size() / stride; ++j) {
+        for (size_t k = j; k > 0 && compareValues(items[(k - 1) * stride], items[k * stride]) > 0; --k) {
+            for (size_t i = 0; i < stride; ++i)
+                std::swap(items[(k - 1) * stride + i], items[k * stride + i]);
+        }
+    }
+}
+
+// Small pseudo-random numbers, the same in every run.
+struct Sequence {
+    uint32_t state = 12345;
+    int32_t next(int32_t below) {
+        state = state * 1103515245u + 12345u;
+        return int32_t((state >> 16) % uint32_t(below));
+    }
+};
+
+// Equal keys (1 and 1.0, "b" and "B", #a and "A", void and 0) are told apart by their text, so the
+// table shows that they keep their order.
+TEST_F(BuiltinsTest, SortKeepsTheInsertionSortOrderForEveryMixOfKinds) {
+    const LingoValue v;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<LingoValue> cases = {
+        list({integer(3), real(1.0), integer(2), integer(1), real(2.0), integer(-5), real(0.5)}),
+        list({integer(2), v, integer(0), integer(-1), v, real(0.0)}),
+        list({real(2), real(nan), integer(1), real(nan), integer(0)}),
+        list({text("b"), text("B"), text("a"), text("A"), text("ab"), text(""), text("Ab"), v}),
+        list({sym("b"), text("B"), sym("a"), text("a"), text("c"), sym("q"), text("Q"), text("A")}),
+        list({list({integer(2)}), list({integer(1)}), LingoValue::point(1, 2), LingoValue::rect(1, 2, 3, 4),
+              text("[1]"), propList()}),
+        // Numbers with texts: 10 > "9" as numbers, "9" > "10" as texts, "10" = 10.
+        list({text("10"), integer(9), text("9"), integer(10), text("abc"), real(2.5), text("2.5"), v}),
+        list({integer(10), text("5a"), integer(9), text("a"), integer(1), sym("x")}),
+        propList({sym("b"), integer(1), sym("a"), integer(2), sym("B"), integer(3), sym("a"), integer(4)}),
+        propList({integer(2), text("x"), text("1"), text("y"), integer(1), text("z"), text("b"), text("w")}),
+        propList({sym("b"), integer(1), sym("a"), integer(2), sym("c")}),  // a key without value
+        LingoValue::point(5, -5),
+        LingoValue::rect(4, 3, 2, 1),
+    };
+    // Longer lists, so that the merges have more than one run to merge.
+    Sequence random;
+    LingoValue numbers = list();
+    LingoValue texts = list();
+    LingoValue mixed = list();
+    LingoValue pairs = propList();
+    const char* words[] = {"a", "A", "b", "B", "ab", "Ab", "10", "9"};
+    for (int i = 0; i < 300; ++i) {
+        numbers.append(random.next(2) ? integer(random.next(20)) : real(random.next(20)));
+        texts.append(text(words[random.next(8)]));
+        mixed.append(random.next(2) ? integer(random.next(20)) : text(words[random.next(8)]));
+        pairs.append(integer(random.next(10)));
+        pairs.append(integer(i));
+    }
+    for (LingoValue* longer : {&numbers, &texts, &mixed, &pairs})
+        cases.push_back(*longer);
+
+    for (const LingoValue& original : cases) {
+        const LingoValue expected = deepCopy(original);
+        insertionSorted(expected);
+        const LingoValue sorted = deepCopy(original);
+        call("sort", {sorted});
+        EXPECT_EQ(literal(sorted), literal(expected)) << literal(original);
+    }
+}
+
+TEST_F(BuiltinsTest, SortOrdersAHundredThousandIntegers) {
+    constexpr int32_t count = 100000;
+    LingoValue numbers = list();
+    for (int32_t i = 0; i < count; ++i)
+        numbers.append(integer((count - i) % 1000));  // descending runs, every number 100 times
+    call("sort", {numbers});
+    ASSERT_EQ(numbers.listSize(), size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        ASSERT_EQ(numbers.item(size_t(i)).rawInteger(), i / 100) << i;
+}
+
 // Calls that only read: their results.
 TEST_F(BuiltinsTest, ReadingListsAndPropertyLists) {
     const LingoValue pairs = propList({sym("a"), integer(1), sym("b"), integer(2), sym("c"), integer(3)});

@@ -867,6 +867,199 @@ TEST_F(InterpreterTest, VarRefLookupOrderForMethodArguments) {
     }
 }
 
+// ---- runaway handlers -------------------------------------------------------------------------------
+
+// A handler named "spin" that never ends, in the forms compiled Lingo and damaged bytecode take.
+struct EndlessLoop {
+    const char* what;
+    std::vector<uint8_t> bytes;
+};
+
+const EndlessLoop endlessLoops[] = {
+    // repeat while TRUE / end repeat: push 1, jump over the loop when false, jump back to the push
+    {"repeat while TRUE", {0x41, 0x01, 0x55, 0x04, 0x54, 0x04, 0x01}},
+    {"a jump back by 0", {0x54, 0x00}},
+    {"a jump back by 0, four-byte operand", {0xD4, 0x00, 0x00, 0x00, 0x00}},
+    {"a jump by 0", {0x53, 0x00}},
+    {"a jump by a negative distance", {0x03, 0x65, 0x01, 0xD3, 0xFF, 0xFF, 0xFF, 0xFD}},
+    {"a jump if false by 0 (the empty stack reads false)", {0x55, 0x00}},
+};
+
+// Runs "spin" in a fresh script with a budget of 1000 backward jumps and calls.
+LingoValue runWithSmallBudget(TestScript& script, const Assembler& code) {
+    script.handler("spin", code);
+    lingoRuntime().runawayBudget = 1000;
+    return callHandler(&script.record, script.find("spin"), nullptr, 0);
+}
+
+// n = 0; repeat while n < rounds: [handler 0 of the script;] n = n + 1; end repeat; return n
+Assembler countingLoop(TestScript& script, int32_t rounds, bool callInLoop) {
+    Assembler code;
+    code.op(opPushZero).op(opSetLocal, script.slot(0));
+    const int32_t top = code.here();
+    code.op(opGetLocal, script.slot(0)).op(opPushInt, rounds, 2).op(opLess);
+    const int32_t test = code.here();
+    code.op(opJumpIfFalse, 0, 2);  // patched below
+    if (callInLoop) code.op(opArgListNoResult, 0).op(opCallLocal, 0);
+    code.op(opGetLocal, script.slot(0)).op(opPushInt, 1).op(opAdd).op(opSetLocal, script.slot(0));
+    code.op(opJumpBack, code.here() - top, 2);
+    const int32_t done = code.here();
+    code.bytes[size_t(test) + 1] = uint8_t((done - test) >> 8);
+    code.bytes[size_t(test) + 2] = uint8_t(done - test);
+    code.op(opGetLocal, script.slot(0));
+    script.returnTop(code);
+    return code;
+}
+
+TEST_F(InterpreterTest, LoopsWithoutEndAreAbortedOnceAndTheNextEventRuns) {
+    for (const EndlessLoop& loop : endlessLoops) {
+        resetLingoRuntime();
+        TestScript script;
+        Assembler code;
+        code.bytes = loop.bytes;
+        LogCapture log;
+        EXPECT_TRUE(runWithSmallBudget(script, code).isVoid()) << loop.what;
+        EXPECT_EQ(log.text(), "[lingo] handler spin afgebroken: oneindige lus\n") << loop.what;
+        EXPECT_TRUE(abortRequested()) << loop.what;
+        EXPECT_EQ(lingoRuntime().callDepth, 0) << loop.what;
+        EXPECT_EQ(lingoRuntime().stackTop, 0) << loop.what;
+
+        // The engine clears the abort after the event; the next event counts from 0 again and
+        // runs a loop of 900 rounds to its end.
+        abortRequested() = false;
+        TestScript next;
+        next.handler("count", countingLoop(next, 900, false), {}, {"n"});
+        EXPECT_EQ(literal(callHandler(&next.record, next.find("count"), nullptr, 0)), "900") << loop.what;
+        EXPECT_FALSE(abortRequested()) << loop.what;
+    }
+}
+
+// Calls count like backward jumps: 600 rounds of a loop stay within 1000, but not with a call in
+// every round; a tree of calls without any loop is bounded the same way.
+TEST_F(InterpreterTest, CallsCountTowardsTheRunawayBound) {
+    struct Case {
+        const char* what;
+        bool callInLoop;
+        bool aborted;
+    };
+    for (const Case& c : {Case{"loop alone", false, false}, Case{"loop with a call", true, true}}) {
+        resetLingoRuntime();
+        TestScript script;
+        Assembler noop;
+        noop.op(opReturn);
+        script.handler("noop", noop);
+        script.handler("spin", countingLoop(script, 600, c.callInLoop), {}, {"n"});
+        lingoRuntime().runawayBudget = 1000;
+        LogCapture log;
+        callHandler(&script.record, script.find("spin"), nullptr, 0);
+        EXPECT_EQ(abortRequested(), c.aborted) << c.what;
+        EXPECT_EQ(log.text().find("afgebroken") != std::string::npos, c.aborted) << c.what;
+    }
+
+    // f calls itself twice at each of 15 levels: 65535 calls, no loop.
+    resetLingoRuntime();
+    TestScript tree;
+    Assembler branch;
+    const int32_t depth = tree.slot(0);
+    branch.op(opGetParam, depth).op(opJumpIfFalse, 20);  // to the return
+    for (int i = 0; i < 2; ++i)
+        branch.op(opGetParam, depth).op(opPushInt, 1).op(opSub).op(opArgListNoResult, 1).op(opCallLocal, 0);
+    ASSERT_EQ(branch.here(), 22);
+    branch.op(opReturn);
+    tree.handler("f", branch, {"depth"});
+    lingoRuntime().runawayBudget = 1000;
+    LogCapture log;
+    const LingoValue fifteen = integer(15);
+    callHandler(&tree.record, tree.find("f"), &fifteen, 1);
+    EXPECT_TRUE(abortRequested());
+    EXPECT_EQ(log.text(), "[lingo] handler f afgebroken: oneindige lus\n");
+}
+
+// A loop that polls the mouse lets the engine have its turn on every poll: it may wait far longer
+// than the bound. The engine marks the turn with noteEngineTurn.
+TEST_F(InterpreterTest, AWaitLoopThatGivesTheEngineItsTurnRunsOn) {
+    int polls = 0;
+    engineHooks().getTheProperty = [&](int32_t) {
+        noteEngineTurn();
+        return LingoValue::integer(++polls == 20000 ? 1 : 0);
+    };
+    // repeat while not the mouseDown / end repeat; return 42
+    TestScript script;
+    Assembler code;
+    const int32_t top = code.here();
+    code.op(opArgList, 0).op(opTheBuiltin, script.name("mouseDown")).op(opNot).op(opJumpIfFalse, 4);
+    code.op(opJumpBack, code.here() - top);
+    code.op(opPushInt, 42);
+    script.returnTop(code);
+    LogCapture log;
+    EXPECT_EQ(literal(runWithSmallBudget(script, code)), "42");
+    EXPECT_EQ(polls, 20000);
+    EXPECT_FALSE(abortRequested());
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(InterpreterTest, TheRunawayBudgetIsSetInTheRuntimeAndReset) {
+    EXPECT_EQ(lingoRuntime().runawayBudget, LingoRuntime::defaultRunawayBudget);
+    lingoRuntime().runawayBudget = 5;
+    lingoRuntime().runawayWork = 3;
+    resetLingoRuntime();
+    EXPECT_EQ(lingoRuntime().runawayBudget, LingoRuntime::defaultRunawayBudget);
+    EXPECT_EQ(lingoRuntime().runawayWork, 0);
+}
+
+// ---- tell -------------------------------------------------------------------------------------------
+
+// However a handler ends inside a tell (a return, an opcode it cannot run, an abort), its tells are
+// ended with it, and its caller goes on in the context it chose. An end of tell without a tell of
+// the handler's own closes nothing of its caller's.
+TEST_F(InterpreterTest, TellsAreEndedWhenTheirHandlerEnds) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> afterTell;  // the callee's code after `tell 8`
+        bool aborts;
+    };
+    const Case cases[] = {
+        {"return", {0x41, 0x01, 0x43, 0x01, 0x57, 0x00}, false},
+        {"return in a nested tell", {0x41, 0x09, 0x1C, 0x01}, false},
+        {"unknown opcode", {0x20, 0x1D}, false},
+        {"abort", {0x54, 0x00, 0x1D}, true},
+        {"tell ended twice", {0x1D, 0x1D}, false},
+    };
+    for (const Case& c : cases) {
+        resetLingoRuntime();
+        std::vector<std::string> contexts{"stage"};
+        std::vector<std::string> log;
+        engineHooks().pushContext = [&](const LingoValue& target) { contexts.push_back(literal(target)); };
+        engineHooks().popContext = [&] {
+            if (contexts.size() > 1) contexts.pop_back();
+        };
+        engineHooks().getTheProperty = [&](int32_t) {
+            log.push_back(contexts.back());
+            return LingoValue();
+        };
+        TestScript script;
+        Assembler callee;
+        callee.op(opPushInt, 8).op(opTellBegin);
+        callee.bytes.insert(callee.bytes.end(), c.afterTell.begin(), c.afterTell.end());
+        script.name("return");  // name 0, called by the bytes of the first case
+        script.handler("callee", callee);
+        // tell 7: callee(); the frame; end tell; the frame
+        Assembler caller;
+        caller.op(opPushInt, 7).op(opTellBegin).op(opArgListNoResult, 0).op(opCallLocal, 0);
+        caller.op(opArgList, 0).op(opTheBuiltin, script.name("frame")).op(opPop, 1).op(opTellEnd);
+        caller.op(opArgList, 0).op(opTheBuiltin, script.name("frame")).op(opPop, 1);
+        script.handler("caller", caller);
+        lingoRuntime().runawayBudget = 1000;
+        LogCapture lingoLines;
+        callHandler(&script.record, script.find("caller"), nullptr, 0);
+        EXPECT_EQ(contexts, std::vector<std::string>{"stage"}) << c.what;
+        EXPECT_EQ(abortRequested(), c.aborts) << c.what;
+        const std::vector<std::string> seen =
+            c.aborts ? std::vector<std::string>{} : std::vector<std::string>{"7", "stage"};
+        EXPECT_EQ(log, seen) << c.what;
+    }
+}
+
 // ---- engine operations --------------------------------------------------------------------------------
 
 struct PropertyCall {

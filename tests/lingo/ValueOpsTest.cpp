@@ -432,5 +432,31 @@ TEST(CyclicLists, DeepNestingIsCut) {
     EXPECT_TRUE(valuesEqual(outer, copy));  // the copy shares what lies deeper than the limit
 }
 
+// l = [l] a million times, alternating the list kinds: freeing it takes no native frame per level,
+// and writing, comparing and copying it stop at the nesting limit.
+TEST(CyclicLists, AMillionLevelsAreFreedWrittenComparedAndCopied) {
+    constexpr int levels = 1000000;
+    const ValueKind kinds[] = {ValueKind::List, ValueKind::PropList, ValueKind::Point, ValueKind::Rect};
+    LingoValue deep = list({text("bottom")});
+    for (int i = 0; i < levels; ++i) {
+        LingoValue outer = LingoValue::newList(kinds[i % 4]);
+        if (outer.kind() == ValueKind::PropList) outer.append(integer(i));  // the key
+        outer.append(std::move(deep));
+        deep = std::move(outer);
+    }
+    const std::string text = plainText(deep);
+    EXPECT_NE(text.find("..."), std::string::npos);
+    EXPECT_LT(text.size(), 2000u);
+    EXPECT_EQ(valueToText(deep).stringBytes(), text);
+    EXPECT_EQ(compareValues(deep, deep), 0);
+    EXPECT_TRUE(valuesEqual(deep, deep));
+    LingoValue copy = deepCopy(deep);
+    EXPECT_NE(copy.blockIdentity(), deep.blockIdentity());
+    EXPECT_FALSE(valuesEqual(copy, list()));
+    EXPECT_EQ(literal(arithmetic(ArithmeticOp::Add, deep, integer(1))).substr(0, 5), "rect(");
+    copy = LingoValue();  // frees the copied levels; the levels it shares stay
+    deep = LingoValue();  // frees all million
+}
+
 }  // namespace
 }  // namespace tovrank

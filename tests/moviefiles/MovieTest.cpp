@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "moviefiles/MovieFixtures.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 namespace tovrank {
@@ -284,6 +285,49 @@ TEST(Movie, MissingExternalCastLeavesAnEmptyLibrary) {
     CastLib* found = nullptr;
     EXPECT_FALSE(findMember(*movie, 2, 1, &found));
     EXPECT_EQ(found, movie->castLibs[1].get());
+}
+
+// Cast names come from the movie: one that climbs out of the movie's folder, is absolute, names a
+// device or ends in a space is not read, even when such a file exists.
+TEST(Movie, ExternalCastNamesOutsideTheFolderOrNamingDevicesAreNotRead) {
+    struct Case {
+        std::string name;  // relative to the test folder: "ROOT" stands for its absolute path
+        std::string file;  // written with an external cast in it; empty: none
+    };
+    const Case cases[] = {
+        {"..\\..\\secret", "secret.cxt"},
+        {"../secret", "a/secret.cxt"},
+        {"game\\..\\..\\secret", "a/secret.cxt"},
+        {"ROOT/secret", "secret.cxt"},
+        {"C:secret", ""},
+        {"Gedeeld ", "a/game/Gedeeld .cxt"},
+        {"Gedeeld.", ""},
+#ifndef _WIN32
+        {"CON", "a/game/CON.cxt"},  // on Windows a device, which cannot be written as a file
+        {"nul", "a/game/nul.cxt"},
+#endif
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        std::string name = c.name;
+        if (name.starts_with("ROOT")) name.replace(0, 4, folder.path());
+        SCOPED_TRACE(name);
+        if (!c.file.empty()) folder.write(c.file, asText(externalCast("secret")));
+        MovieBuilder builder({});
+        builder.add({MemberType::bitmap, "Intern"});
+        builder.addChunk("MCsL", testing::castListChunk({{"", "", 1, 1, 1024}, {name, name + ".cxt", 1}}));
+        folder.write("a/game/start.dxr", asText(builder.build()));
+
+        LogCapture log;
+        auto movie = loadMovie(folder.path() + "/a/game/start.dxr");
+        ASSERT_TRUE(movie);
+        ASSERT_EQ(movie->castLibCount(), 2);
+        const CastLib& external = *movie->castLibs[1];
+        EXPECT_EQ(external.memberCount(), 0);
+        EXPECT_FALSE(external.file);
+        EXPECT_EQ(external.name, name);
+        EXPECT_EQ(log.text(), "[cast] naam \"" + name + "\" in " + folder.path() + "/a/game overgeslagen\n");
+    }
 }
 
 std::unique_ptr<Movie> twoLibraryMovie() {

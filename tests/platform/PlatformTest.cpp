@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/Window.h"
 #include "support/Environment.h"
 #include "support/TempFolder.h"
 
@@ -73,6 +74,41 @@ TEST(PlatformFiles, MissingPaths) {
     EXPECT_FALSE(platform::createFolder(file));
 }
 
+TEST(PlatformFiles, FoldersAreRenamedAndRemovedWhole) {
+    TempFolder temp;
+    temp.write("tree/sub/deeper/file.txt", "abc");
+    const std::string readOnly = temp.write("tree/sub/locked.txt", "x");
+    std::filesystem::permissions(filesystemPath(readOnly), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    const std::string outside = temp.write("outside/keep.txt", "keep");
+    // A link inside the tree to a folder outside it: removing the tree must not follow it. Systems
+    // that cannot make one here skip this part.
+    std::error_code linkError;
+    std::filesystem::create_directory_symlink(filesystemPath(inFolder(temp.path(), "outside")),
+                                              filesystemPath(inFolder(temp.path(), "tree/sub/link")),
+                                              linkError);
+
+    const std::string tree = inFolder(temp.path(), "tree");
+    const std::string renamed = inFolder(temp.path(), "renamed");
+    ASSERT_TRUE(platform::renameFolder(tree, renamed));
+    EXPECT_FALSE(platform::pathExists(tree));
+    EXPECT_TRUE(platform::pathExists(inFolder(renamed, "sub/deeper/file.txt")));
+
+    // The new name must be free, even for an empty folder.
+    const std::string occupied = inFolder(temp.path(), "occupied");
+    ASSERT_TRUE(platform::createFolder(occupied));
+    EXPECT_FALSE(platform::renameFolder(renamed, occupied));
+    EXPECT_TRUE(platform::pathIsFolder(renamed));
+    EXPECT_FALSE(platform::renameFolder(inFolder(temp.path(), "missing"), inFolder(temp.path(), "new")));
+
+    EXPECT_TRUE(platform::removeFolderTree(renamed));
+    EXPECT_FALSE(std::filesystem::exists(filesystemPath(renamed)));
+    EXPECT_TRUE(std::filesystem::exists(filesystemPath(outside)));
+    EXPECT_TRUE(platform::removeFolderTree(renamed));  // nothing there is fine
+    EXPECT_TRUE(platform::removeFolderTree(occupied));
+    EXPECT_FALSE(platform::pathExists(occupied));
+}
+
 TEST(PlatformPaths, AbsoluteProgramAndTempPaths) {
     TempFolder temp;
     const std::string file = temp.write("x.txt", "1");
@@ -135,6 +171,12 @@ TEST(PlatformDrives, CdRootsHaveTheSystemsForm) {
         EXPECT_EQ(root.front(), '/') << root;
 #endif
     }
+}
+
+// The window tests, which make the window, run in a process of their own.
+TEST(PlatformMessages, BoxesHaveNoOwnerBeforeTheWindowExists) {
+    ASSERT_FALSE(platform::windowExists());
+    EXPECT_EQ(platform::messageBoxOwner(), 0u);
 }
 
 TEST(PlatformClock, SleepAdvancesTheTickCount) {

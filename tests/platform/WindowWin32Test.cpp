@@ -1,14 +1,18 @@
 // The Win32 window backend with a real window: posted window messages must come out of
 // `pollWindowEvent` as the neutral events, full screen must cover the monitor and come back, the
-// window must not shrink below the minimum client, and custom cursors must keep their hot spot.
+// window must not shrink below the minimum client, custom cursors must keep their hot spot, and
+// message boxes must be owned by the window.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
+#include "platform/Platform.h"
 #include "platform/Window.h"
 
 namespace tovrank {
@@ -193,6 +197,48 @@ TEST_F(WindowWin32Test, CustomCursorKeepsItsHotSpot) {
     platform::destroyCustomCursor(cursor);
     EXPECT_EQ(platform::createCustomCursor(nullptr, 16, 16, 0, 0), 0u);
     EXPECT_EQ(platform::createCustomCursor(pixels.data(), 0, 16, 0, 0), 0u);
+}
+
+// A message box of this thread, found by another thread and closed with its OK button.
+struct MessageBoxCloser {
+    DWORD boxThread = GetCurrentThreadId();
+    std::atomic<bool> stop = false;
+    std::atomic<HWND> owner = nullptr;
+    std::atomic<bool> closed = false;
+    std::thread thread{[this] { run(); }};
+
+    ~MessageBoxCloser() {
+        stop = true;
+        thread.join();
+    }
+
+    static BOOL CALLBACK closeIfDialog(HWND candidate, LPARAM self) {
+        wchar_t className[16] = {};
+        GetClassNameW(candidate, className, 16);
+        if (wcscmp(className, L"#32770") != 0) return TRUE;
+        auto* closer = reinterpret_cast<MessageBoxCloser*>(self);
+        closer->owner = GetWindow(candidate, GW_OWNER);
+        PostMessageW(candidate, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        closer->closed = true;
+        return FALSE;
+    }
+
+    // A box that never shows up is ended by a quit message, so that the test fails instead of waiting.
+    void run() {
+        for (int waited = 0; !stop && !closed; waited += 20) {
+            EnumThreadWindows(boxThread, closeIfDialog, reinterpret_cast<LPARAM>(this));
+            if (waited == 5000) PostThreadMessageW(boxThread, WM_QUIT, 0, 0);
+            Sleep(20);
+        }
+    }
+};
+
+TEST_F(WindowWin32Test, MessageBoxesAreOwnedByTheWindow) {
+    EXPECT_EQ(platform::messageBoxOwner(), reinterpret_cast<uintptr_t>(window));
+    MessageBoxCloser closer;
+    EXPECT_TRUE(platform::showMessageBox("Tovrank window test", "owned", platform::MessageIcon::Information));
+    EXPECT_TRUE(closer.closed);
+    EXPECT_EQ(closer.owner.load(), window);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "moviefiles/Bitmap.h"
+#include "moviefiles/Movie.h"
 
 namespace tovrank {
 namespace {
@@ -96,29 +97,81 @@ TEST(CursorImageTest, CursorValuesSelectTheCursor) {
     EXPECT_EQ(masked.cursorMember, 0x10003);
     EXPECT_TRUE(masked.hasMask);
     EXPECT_EQ(masked.maskMember, 4);
-    EXPECT_EQ(cursorCacheKey(masked), 0x00030004u);
+    EXPECT_EQ(cursorCacheKey(masked), (CursorKey{0x10003, 4}));
 }
 
 TEST(CursorImageTest, CacheFindsByKeyScaleAndMovieAndEmptiesWhenFull) {
     CursorCache cache;
     const auto* movieA = reinterpret_cast<const Movie*>(0x1000);
     const auto* movieB = reinterpret_cast<const Movie*>(0x2000);
-    EXPECT_TRUE(addCachedCursor(cache, CachedCursor{7, 1, movieA, 101}).empty());
-    EXPECT_EQ(findCachedCursor(cache, 7, 1, movieA), 101u);
-    EXPECT_EQ(findCachedCursor(cache, 7, 2, movieA), 0u);
-    EXPECT_EQ(findCachedCursor(cache, 7, 1, movieB), 0u);
-    EXPECT_EQ(findCachedCursor(cache, 8, 1, movieA), 0u);
+    EXPECT_TRUE(addCachedCursor(cache, CachedCursor{{7, 0}, 1, movieA, 101}).empty());
+    EXPECT_EQ(findCachedCursor(cache, {7, 0}, 1, movieA), 101u);
+    EXPECT_EQ(findCachedCursor(cache, {7, 0}, 2, movieA), 0u);
+    EXPECT_EQ(findCachedCursor(cache, {7, 0}, 1, movieB), 0u);
+    EXPECT_EQ(findCachedCursor(cache, {8, 0}, 1, movieA), 0u);
 
-    for (uint32_t key = 1; key < CursorCache::capacity; ++key)
-        EXPECT_TRUE(addCachedCursor(cache, CachedCursor{100 + key, 1, movieA, 200 + key}).empty());
+    for (int32_t key = 1; key < int32_t(CursorCache::capacity); ++key)
+        EXPECT_TRUE(
+            addCachedCursor(cache, CachedCursor{{100 + key, 0}, 1, movieA, platform::CursorHandle(200 + key)})
+                .empty());
     ASSERT_EQ(cache.entries.size(), CursorCache::capacity);
     const std::vector<platform::CursorHandle> released =
-        addCachedCursor(cache, CachedCursor{9, 1, movieB, 999});
+        addCachedCursor(cache, CachedCursor{{9, 0}, 1, movieB, 999});
     EXPECT_EQ(released.size(), CursorCache::capacity);
     EXPECT_EQ(released.front(), 101u);
     ASSERT_EQ(cache.entries.size(), 1u);
-    EXPECT_EQ(findCachedCursor(cache, 7, 1, movieA), 0u);
-    EXPECT_EQ(findCachedCursor(cache, 9, 1, movieB), 999u);
+    EXPECT_EQ(findCachedCursor(cache, {7, 0}, 1, movieA), 0u);
+    EXPECT_EQ(findCachedCursor(cache, {9, 0}, 1, movieB), 999u);
+}
+
+// Member 3 of the first library is a vertical bar, member 3 of the second a horizontal one.
+std::unique_ptr<Movie> movieWithTwoCursorLibraries() {
+    auto movie = std::make_unique<Movie>();
+    const std::vector<uint8_t> shapes[] = {{1, 0, 1, 0}, {1, 1, 0, 0}};
+    for (const std::vector<uint8_t>& pixels : shapes) {
+        auto castLib = std::make_unique<CastLib>();
+        castLib->libNumber = movie->castLibCount() + 1;
+        castLib->members.resize(3);
+        CastMember& member = castLib->members[2];
+        member.type = MemberType::bitmap;
+        member.bitmapCache = std::make_unique<DecodedBitmap>(bitmap(2, 2, pixels));
+        movie->castLibs.push_back(std::move(castLib));
+    }
+    return movie;
+}
+
+CursorRequest customCursor(int32_t reference) {
+    LingoValue list = LingoValue::newList(ValueKind::List);
+    list.append(LingoValue::integer(reference));
+    return cursorRequestOf(list);
+}
+
+TEST(CursorImageTest, TheSameMemberNumberInTwoLibrariesGivesTwoCursors) {
+    const std::unique_ptr<Movie> movie = movieWithTwoCursorLibraries();
+    CursorCache cache;
+    std::vector<std::vector<uint32_t>> made;
+    const auto create = [&](const CursorImage& image) {
+        made.push_back(image.pixels);
+        return platform::CursorHandle(made.size());
+    };
+    const auto destroy = [](platform::CursorHandle) { FAIL() << "nothing should be destroyed"; };
+
+    const platform::CursorHandle first =
+        memberCursorHandle(cache, customCursor(3), *movie, 1, create, destroy);
+    const platform::CursorHandle second =
+        memberCursorHandle(cache, customCursor(1 << 16 | 3), *movie, 1, create, destroy);
+    EXPECT_NE(first, second);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0], (std::vector<uint32_t>{B, T, B, T}));
+    EXPECT_EQ(made[1], (std::vector<uint32_t>{B, B, T, T}));
+    // Asked again, each library's cursor comes from the cache.
+    EXPECT_EQ(memberCursorHandle(cache, customCursor(3), *movie, 1, create, destroy), first);
+    EXPECT_EQ(memberCursorHandle(cache, customCursor(1 << 16 | 3), *movie, 1, create, destroy), second);
+    EXPECT_EQ(made.size(), 2u);
+
+    const std::vector<platform::CursorHandle> forgotten = forgetMovieCursors(cache, movie.get());
+    EXPECT_EQ(forgotten, (std::vector<platform::CursorHandle>{first, second}));
+    EXPECT_TRUE(cache.entries.empty());
 }
 
 }  // namespace

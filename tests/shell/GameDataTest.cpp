@@ -199,6 +199,13 @@ TEST_F(GameDataTest, AnImageIsUnpackedIntoTheSaveFolderAndRemembered) {
     EXPECT_TRUE(unpacked.empty());
 }
 
+// What an unpack stopped part-way leaves beside the data folder is never taken for the game.
+TEST_F(GameDataTest, ALeftoverOfAnInterruptedUnpackIsNotTheGame) {
+    root.write("save/data.partial/Tralum.dxr", "half");
+    EXPECT_FALSE(locate(path("nothing here")));
+    EXPECT_TRUE(unpacked.empty());
+}
+
 TEST_F(GameDataTest, ImagesLyingAroundArePickedCueFirstThenIsoThenCcd) {
     cdDrives = {path("empty drive")};
     root.write("program/b.iso", "GAME IMAGE");
@@ -451,6 +458,20 @@ TEST_F(GameDataTest, ARealImageNamedWithBinIsUnpackedAndHoldsTheGame) {
     EXPECT_TRUE(std::filesystem::equivalent(located->imagePath, TOVRANK_GAME_DISC_IMAGE))
         << located->imagePath;
     EXPECT_TRUE(std::filesystem::exists(path("save/data/MOVIES/INTRO.DXR")));
+}
+
+// An unpack that was interrupted after the main movie was written is done again, from nothing.
+TEST_F(GameDataTest, AnInterruptedUnpackIsRedoneFromTheImage) {
+    gameDataEnvironment().unpackImage = defaultGameDataEnvironment().unpackImage;
+    root.write("save/data.partial/Tralum.dxr", "half");
+    root.write("save/data.partial/STALE.TXT", "old");
+    LogCapture quiet;
+    const auto located = locate(path("nothing here"), TOVRANK_GAME_DISC_IMAGE);
+    ASSERT_TRUE(located);
+    EXPECT_EQ(located->dataFolder, path("save/data"));
+    EXPECT_TRUE(std::filesystem::exists(path("save/data/MOVIES/INTRO.DXR")));
+    EXPECT_FALSE(std::filesystem::exists(path("save/data/STALE.TXT")));
+    EXPECT_FALSE(std::filesystem::exists(path("save/data.partial")));
 }
 #endif
 

@@ -4,13 +4,15 @@
 # main movie's room with its door, the pointer must take the shapes the room's sprites ask for, the
 # ball must follow a drag and the key "u", Alt+Enter must switch to full screen and back, and a close
 # request must end tovrank cleanly.
-#   real_window_test.sh TOVRANK GAME_FOLDER WORK_FOLDER
+#   real_window_test.sh TOVRANK GAME_FOLDER WORK_FOLDER [PLATFORM_TESTS]
+# PLATFORM_TESTS, when given, is the platform suite, whose SDL window tests run on the display first.
 # Screenshots stay in WORK_FOLDER for a look after a failure.
 set -u
 
 tovrank=$1
 game=$2
 work=$3
+platform_tests=${4:-}
 window_tests_folder=$(dirname "$0")
 
 fail() {
@@ -35,6 +37,15 @@ start_x_session 90 99
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
+
+if [ -n "$platform_tests" ]; then
+    timeout 60 "$platform_tests" --gtest_filter='WindowSdlTest.*' >"$work/window_tests.log" 2>&1 ||
+        fail "the window tests failed (see $work/window_tests.log)"
+    grep -q '^\[  SKIPPED \]' "$work/window_tests.log" &&
+        fail "the window tests found no window (see $work/window_tests.log)"
+    grep -q '^\[  PASSED  \] [1-9]' "$work/window_tests.log" ||
+        fail "no window test ran (see $work/window_tests.log)"
+fi
 HOME="$work/home" XDG_DATA_HOME="$work/home" XDG_CONFIG_HOME="$work/home" \
     "$tovrank" --scale 1 "$game" >"$work/tovrank.log" 2>&1 &
 tovrank_pid=$!

@@ -164,6 +164,24 @@ std::vector<std::string> listFolder(const std::string& path) {
     return names;
 }
 
+bool renameFolder(const std::string& from, const std::string& to) {
+    // rename() would also replace an empty folder at `to`; the promise is that nothing is there.
+    struct stat info {};
+    if (::lstat(to.c_str(), &info) == 0) return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool removeFolderTree(const std::string& path) {
+    struct stat info {};
+    if (path.empty()) return false;
+    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+    if (!S_ISDIR(info.st_mode)) return ::unlink(path.c_str()) == 0;
+    // The names are read first: removing entries while readdir walks the folder may skip some.
+    for (const std::string& name : listFolder(path))
+        removeFolderTree(path + "/" + name);
+    return ::rmdir(path.c_str()) == 0;
+}
+
 namespace {
 // /proc/mounts escapes blanks and a few other bytes as three octal digits.
 std::string unescapeMountField(const std::string& field) {

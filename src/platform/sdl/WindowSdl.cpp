@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/Platform.h"
 #include "platform/Window.h"
 
 namespace tovrank::platform {
@@ -312,6 +313,10 @@ bool createWindow(const WindowSettings& settings) {
 
 bool windowExists() {
     return sdl().window != nullptr;
+}
+
+uintptr_t messageBoxOwner() {
+    return reinterpret_cast<uintptr_t>(sdl().window);
 }
 
 void clientSize(int32_t& width, int32_t& height) {

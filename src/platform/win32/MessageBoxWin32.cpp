@@ -1,4 +1,4 @@
-// Message boxes through the system's own dialog.
+// Message boxes through the system's own dialog, owned by the player window when it exists.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -10,14 +10,22 @@
 
 namespace tovrank::platform {
 
+namespace {
+
+HWND ownerWindow() {
+    return reinterpret_cast<HWND>(messageBoxOwner());
+}
+
+}  // namespace
+
 bool showMessageBox(const std::string& caption, const std::string& text, MessageIcon icon) {
     UINT style = MB_OK | (icon == MessageIcon::Warning ? MB_ICONEXCLAMATION : MB_ICONINFORMATION);
-    return MessageBoxW(nullptr, widen(text).c_str(), widen(caption).c_str(), style) != 0;
+    return MessageBoxW(ownerWindow(), widen(text).c_str(), widen(caption).c_str(), style) != 0;
 }
 
 bool askOkCancel(const std::string& caption, const std::string& text) {
     const UINT style = MB_OKCANCEL | MB_ICONINFORMATION;
-    return MessageBoxW(nullptr, widen(text).c_str(), widen(caption).c_str(), style) == IDOK;
+    return MessageBoxW(ownerWindow(), widen(text).c_str(), widen(caption).c_str(), style) == IDOK;
 }
 
 std::optional<std::string> chooseExistingFile(const std::string& title,

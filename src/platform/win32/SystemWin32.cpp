@@ -63,6 +63,34 @@ DWORD attributesOf(const std::string& path) {
     return GetFileAttributesW(widen(path).c_str());
 }
 
+bool removeTree(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesW(path.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return DeleteFileW(path.c_str()) != 0;
+    // A junction or folder link is removed itself; what it points to stays.
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        // The names are read first, so that removing entries does not disturb the listing.
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW entry;
+        HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &entry);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                if (std::wcscmp(entry.cFileName, L".") != 0 && std::wcscmp(entry.cFileName, L"..") != 0)
+                    names.emplace_back(entry.cFileName);
+            } while (FindNextFileW(search, &entry));
+            FindClose(search);
+        }
+        for (const std::wstring& name : names)
+            removeTree(path + L"\\" + name);
+    }
+    return RemoveDirectoryW(path.c_str()) != 0;
+}
+
 }  // namespace
 
 uint32_t tickCount() {
@@ -218,6 +246,18 @@ std::vector<std::string> listFolder(const std::string& path) {
     } while (FindNextFileW(search, &entry));
     FindClose(search);
     return names;
+}
+
+bool renameFolder(const std::string& from, const std::string& to) {
+    return MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool removeFolderTree(const std::string& path) {
+    std::wstring wide = widen(path);
+    while (wide.size() > 3 && isSeparator(wide.back()))
+        wide.pop_back();
+    if (wide.empty()) return false;
+    return removeTree(wide);
 }
 
 std::vector<std::string> cdDriveRoots() {

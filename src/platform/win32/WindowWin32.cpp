@@ -10,6 +10,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/Platform.h"
 #include "platform/Window.h"
 #include "platform/win32/VirtualKeys.h"
 #include "platform/win32/WideText.h"
@@ -386,6 +387,10 @@ bool createWindow(const WindowSettings& settings) {
 
 bool windowExists() {
     return win32().window != nullptr;
+}
+
+uintptr_t messageBoxOwner() {
+    return reinterpret_cast<uintptr_t>(win32().window);
 }
 
 void clientSize(int32_t& width, int32_t& height) {
