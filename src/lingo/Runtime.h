@@ -74,10 +74,11 @@ struct LingoRuntime {
     static constexpr int32_t maxCallDepth = 201;
     static constexpr int32_t reportableSymbols = 4096;
     static constexpr size_t logRepeatSlots = 1024;
-    // Backward jumps and handler calls a handler may make without giving the engine a turn. The
-    // heaviest real handler stays below a million; a loop that polls nothing reaches this bound in
-    // about a second on a release build.
-    static constexpr int64_t defaultRunawayBudget = 100'000'000;
+    // Backward jumps and handler calls a handler may make without giving the engine a turn: far
+    // above what a real handler does between two polls, yet reached within about two seconds on a
+    // release build by a loop whose body is a dozen instructions or a call (a bare loop: a quarter
+    // of a second).
+    static constexpr int64_t defaultRunawayBudget = 10'000'000;
 
     // The value stack shared by all running handlers; values of a handler lie above its stack base.
     std::array<LingoValue, stackCapacity> stack;
