@@ -3,8 +3,9 @@
     python3 -m moviekit build raw_seeds.py OUTDIR
 
 writes one folder per target under OUTDIR: score/, sound_resource/, wave_file/, launch_options/,
-lingo_ini/, literal/, cue_sheet/, program_pack/, raw_inflate/, projector/ and window_icon/. Each seed is small and valid (or nearly so), so the fuzzer starts from
-inputs that pass the readers' first checks.
+lingo_ini/, literal/, cue_sheet/, program_pack/, raw_inflate/, projector/, window_icon/, ini_text/ and
+interpreter/. Each seed is small and valid (or nearly so), so the fuzzer starts from inputs that pass
+the readers' first checks.
 """
 
 import io
@@ -187,6 +188,37 @@ def icon_seeds(out):
     out.save(icon_file([(2, 2, 24, true_colour), (2, 2, 32, alpha), (256, 256, 32, png)]), "window_icon/colour")
 
 
+def ini_seeds(out):
+    """section, key, value and INI text, separated by zero bytes."""
+    text = b"; settings\r\n[ Game ]\r\n  Name = 'Pip'\r\nGAME1=x\r\n\r\n; next\r\n[Other]\r\nA=1\r\n"
+    out.save(b"game\0GAME2\0slot two\0" + text, "ini_text/add-entry")
+    out.save(b"GAME\0name\0\0" + text, "ini_text/delete-entry")
+    out.save(b"Other\0\0\0" + text + b"[Other]\nA=2", "ini_text/delete-section")
+    out.save(b"S\0K\0" + b"v" * 1300 + b"\0[S]\nK=old\nL=next", "ini_text/long-entry")
+
+
+def interpreter_seeds(out):
+    """shape byte (bit 0: 6-byte literal entries; bits 1-2 arguments; bits 3-4 locals; bit 5 a
+    global), literal count, literals (kind byte: 0 int32, 1 float64, 2 length-prefixed text), then
+    the handler's bytecode."""
+    int_literal = bytes([0]) + struct.pack(">i", 1 << 20)
+    text_literal = bytes([2, 5]) + b"hello"
+    float_literal = bytes([1]) + struct.pack(">d", 2.5)
+    literals = bytes([3]) + int_literal + text_literal + float_literal
+    arithmetic = bytes([0x41, 5, 0x41, 3, 0x05, 0x41, 2, 0x04, 0x01])       # (5 + 3) * 2
+    strings = bytes([0x44, 8, 0x44, 16, 0x0A, 0x01])                        # text & float, 8-byte slots
+    endless = bytes([0x54, 0])                                               # jump back by 0
+    counting = bytes([0x41, 0, 0x52, 0, 0x4C, 0, 0x41, 1, 0x05, 0x52, 0, 0x54, 9])  # local += 1, loop
+    builtin = bytes([0x44, 8, 0x43, 1, 0x57, 4, 0x01])                       # count("hello")
+    recursion = bytes([0x43, 0, 0x56, 0, 0x01])                              # main() calls itself
+    out.save(bytes([0]) + literals + arithmetic, "interpreter/arithmetic")
+    out.save(bytes([0]) + literals + strings, "interpreter/strings")
+    out.save(bytes([1]) + literals + endless, "interpreter/endless")
+    out.save(bytes([1 << 3]) + literals + counting, "interpreter/counting")
+    out.save(bytes([0]) + literals + builtin, "interpreter/builtin")
+    out.save(bytes([2]) + literals + recursion, "interpreter/recursion")
+
+
 def build(out):
     score_seeds(out)
     sound_seeds(out)
@@ -197,3 +229,5 @@ def build(out):
     inflate_seeds(out)
     projector_seeds(out)
     icon_seeds(out)
+    ini_seeds(out)
+    interpreter_seeds(out)

@@ -79,6 +79,8 @@ std::vector<PackEntry> parseTable(Bytes table, const std::string& programPath) {
         entry.originalSize = reader.u32();
         entry.method = reader.u8();
         if (isSafeRelativePath(entry.name)) {
+            // Lookups compare with backslashes; a pack made elsewhere may separate with "/".
+            entry.name = withBackslashes(entry.name);
             entries.push_back(std::move(entry));
         } else {
             logPrintf("[disc] naam \"%s\" in %s overgeslagen\n", printableName(entry.name).c_str(),

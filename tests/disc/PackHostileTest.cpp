@@ -205,6 +205,18 @@ TEST_F(PackHostileTest, NamesThatCouldLeaveTheBaseFolderAreIgnored) {
     EXPECT_EQ(copy, joinPath(packCopyFolder(), "safe.txt"));
 }
 
+// Packs made by other tools may separate folders with "/": such entries are found like any other.
+TEST_F(PackHostileTest, EntriesWithForwardSlashesAreFound) {
+    HostilePack pack;
+    pack.entries.push_back({"Video/Intro.bin", 0, 4, 4, 0});
+    pack.entries.push_back({"a/b/c.txt", 4, 4, 4, 0});
+    ASSERT_TRUE(load(pack));
+    for (const char* path : {"C:\\Game\\Video\\Intro.bin", "C:/Game/video/INTRO.BIN", "C:\\Game\\a/b\\c.txt"}) {
+        EXPECT_TRUE(findPackEntry(path)) << path;
+        EXPECT_EQ(readPackedFile(path), std::optional<std::vector<uint8_t>>(std::vector<uint8_t>(4, 'x'))) << path;
+    }
+}
+
 // A name Windows would open as a device (and a copy to the temporary folder would write to it), or
 // one whose trailing dot or space Windows drops, is left out on every system.
 TEST_F(PackHostileTest, DeviceNamesAndTrailingDotsOrSpacesAreIgnored) {
