@@ -125,7 +125,10 @@ TEST_F(IniXObjectTest, HostileFileNamesStayInsideTheFolders) {
 }
 
 TEST_F(IniXObjectTest, DeviceNamesAndTrailingDotsOrSpacesAreRefused) {
+#ifndef _WIN32
+    // Only other systems can hold a file of that name (on Windows opening it opens the device).
     saveFolder_.write("aux.ini", "[s]\r\nk=stored\r\n");
+#endif
     const LingoValue ini = createXObject("INI");
     for (const char* name : {"aux.ini", "AUX", "lpt1.ini", "C:\\x\\Con.INI", "game.ini.", "game.ini "}) {
         SCOPED_TRACE(name);
@@ -140,8 +143,16 @@ TEST_F(IniXObjectTest, DeviceNamesAndTrailingDotsOrSpacesAreRefused) {
         EXPECT_NE(log_.text().find(std::string("[lingo] bestandsnaam \"") + name + "\" geweigerd\n"),
                   std::string::npos);
     }
+#ifndef _WIN32
     EXPECT_EQ(savedFile("aux.ini"), "[s]\r\nk=stored\r\n");
-    for (const char* made : {"AUX", "lpt1.ini", "Con.INI", "game.ini", "game.ini.", "game.ini "})
+#endif
+#ifdef _WIN32
+    // Device names always "exist" there; only the names without a device can be checked.
+    const char* const madeNames[] = {"game.ini", "game.ini.", "game.ini "};
+#else
+    const char* const madeNames[] = {"AUX", "lpt1.ini", "Con.INI", "game.ini", "game.ini.", "game.ini "};
+#endif
+    for (const char* made : madeNames)
         EXPECT_FALSE(std::filesystem::exists(joinPath(saveFolder_.path(), made))) << made;
 }
 
