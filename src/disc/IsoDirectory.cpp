@@ -94,10 +94,11 @@ bool extractFile(DiscImage& image, const DirectoryRecord& record, const std::str
         return false;
     }
     image.writeBudget -= record.dataLength;
-    // Under its own name only when complete: an unpacking cut short leaves no half movie behind.
-    ReplacementFile out(path);
-    if (!out.stream()) return false;
-    return copyFileData(image, record, out.stream()) && out.commit();
+    // Written in place: the whole unpack goes to a staging folder that is used only when complete.
+    std::unique_ptr<std::FILE, FileCloser> out(platform::openFile(path, "wb"));
+    if (!out) return false;
+    bool copied = copyFileData(image, record, out.get());
+    return std::fclose(out.release()) == 0 && copied;
 }
 
 // One record of a directory; false stops the walk.

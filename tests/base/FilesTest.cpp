@@ -7,6 +7,7 @@
 
 #include "platform/Platform.h"
 #include "support/FileSizeLimit.h"
+#include "support/HostFiles.h"
 #include "support/TempFolder.h"
 
 namespace tovrank {
@@ -98,34 +99,23 @@ TEST(DataFiles, DiskFirstThenFallback) {
     EXPECT_FALSE(readDataFile("packed.bin"));
 }
 
-std::string fileText(const std::string& path) {
-    const auto bytes = readWholeFile(path);
-    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<missing>");
-}
-
-std::vector<std::string> sortedEntries(const std::string& folder) {
-    std::vector<std::string> names = platform::listFolder(folder);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(ReplacingFiles, WholeFilesAreWrittenOrLeftAlone) {
     TempFolder temp;
     const std::string existing = temp.write("SAVE.INI", "old");
     EXPECT_TRUE(writeWholeFile(existing, "new", 3));
-    EXPECT_EQ(fileText(existing), "new");
+    EXPECT_EQ(testing::fileContents(existing), "new");
     EXPECT_TRUE(writeWholeFile(existing, "", 0));
-    EXPECT_EQ(fileText(existing), "");
+    EXPECT_EQ(testing::fileContents(existing), "");
     const std::string created = joinPath(temp.path(), "NEW.INI");
     EXPECT_TRUE(writeWholeFile(created, "made", 4));
-    EXPECT_EQ(fileText(created), "made");
+    EXPECT_EQ(testing::fileContents(created), "made");
 
     EXPECT_FALSE(writeWholeFile(joinPath(temp.path(), "missing folder/X.INI"), "x", 1));
     const std::string folder = joinPath(temp.path(), "Folder");
     ASSERT_TRUE(platform::createFolder(folder));
     EXPECT_FALSE(writeWholeFile(folder, "x", 1));
     EXPECT_TRUE(platform::pathIsFolder(folder));
-    EXPECT_EQ(sortedEntries(temp.path()), (std::vector<std::string>{"Folder", "NEW.INI", "SAVE.INI"}));
+    EXPECT_EQ(testing::sortedFolderEntries(temp.path()), (std::vector<std::string>{"Folder", "NEW.INI", "SAVE.INI"}));
 }
 
 TEST(ReplacingFiles, AReplacementDroppedWithoutCommitLeavesTheOldFile) {
@@ -136,8 +126,8 @@ TEST(ReplacingFiles, AReplacementDroppedWithoutCommitLeavesTheOldFile) {
         ASSERT_NE(file.stream(), nullptr);
         std::fputs("half", file.stream());
     }
-    EXPECT_EQ(fileText(path), "old");
-    EXPECT_EQ(sortedEntries(temp.path()), std::vector<std::string>{"SAVE.INI"});
+    EXPECT_EQ(testing::fileContents(path), "old");
+    EXPECT_EQ(testing::sortedFolderEntries(temp.path()), std::vector<std::string>{"SAVE.INI"});
 }
 
 TEST(ReplacingFiles, ATemporaryFileLeftByACrashIsPassedOver) {
@@ -145,8 +135,8 @@ TEST(ReplacingFiles, ATemporaryFileLeftByACrashIsPassedOver) {
     const std::string path = temp.write("SAVE.INI", "old");
     const std::string stale = temp.write("SAVE.INI.0.tmp", "stale");
     EXPECT_TRUE(writeWholeFile(path, "new", 3));
-    EXPECT_EQ(fileText(path), "new");
-    EXPECT_EQ(fileText(stale), "stale");
+    EXPECT_EQ(testing::fileContents(path), "new");
+    EXPECT_EQ(testing::fileContents(stale), "stale");
 }
 
 // A full disk in the middle of a rewrite: the old file stays whole and no temporary file is left.
@@ -159,8 +149,8 @@ TEST(ReplacingFiles, AWriteThatFailsPartWayKeepsTheOldFile) {
         runWithFileSizeLimit(4096, [&] { return writeWholeFile(path, bigger.data(), bigger.size()); });
     ASSERT_TRUE(written.has_value());
     EXPECT_FALSE(*written);
-    EXPECT_EQ(fileText(path), "[Saved games]\r\nGAME1=Kim\r\n");
-    EXPECT_EQ(sortedEntries(temp.path()), std::vector<std::string>{"SAVE.INI"});
+    EXPECT_EQ(testing::fileContents(path), "[Saved games]\r\nGAME1=Kim\r\n");
+    EXPECT_EQ(testing::sortedFolderEntries(temp.path()), std::vector<std::string>{"SAVE.INI"});
 }
 
 }  // namespace

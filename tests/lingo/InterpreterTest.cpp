@@ -547,23 +547,28 @@ TEST_F(InterpreterTest, DeleteChunkOfAFieldWritesItBack) {
 
 // ---- jumps ------------------------------------------------------------------------------------------
 
-TEST_F(InterpreterTest, LoopCountsWithJumps) {
-    // n = 0; repeat while n < 10: n = n + 1; return n
-    TestScript script;
+// n = 0; repeat while n < rounds: [handler 0 of the script;] n = n + 1; end repeat; return n
+Assembler countingLoop(TestScript& script, int32_t rounds, bool callInLoop) {
     Assembler code;
     code.op(opPushZero).op(opSetLocal, script.slot(0));
-    const int32_t loop = code.here();
-    code.op(opGetLocal, script.slot(0)).op(opPushInt, 10).op(opLess);
+    const int32_t top = code.here();
+    code.op(opGetLocal, script.slot(0)).op(opPushInt, rounds, 2).op(opLess);
     const int32_t test = code.here();
     code.op(opJumpIfFalse, 0, 2);  // patched below
+    if (callInLoop) code.op(opArgListNoResult, 0).op(opCallLocal, 0);
     code.op(opGetLocal, script.slot(0)).op(opPushInt, 1).op(opAdd).op(opSetLocal, script.slot(0));
-    code.op(opJumpBack, code.here() - loop, 2);
+    code.op(opJumpBack, code.here() - top, 2);
     const int32_t done = code.here();
     code.bytes[size_t(test) + 1] = uint8_t((done - test) >> 8);
     code.bytes[size_t(test) + 2] = uint8_t(done - test);
     code.op(opGetLocal, script.slot(0));
     script.returnTop(code);
-    script.handler("f", code, {}, {"n"});
+    return code;
+}
+
+TEST_F(InterpreterTest, LoopCountsWithJumps) {
+    TestScript script;
+    script.handler("f", countingLoop(script, 10, false), {}, {"n"});
     EXPECT_EQ(literal(run(script, "f")), "10");
 }
 
@@ -890,25 +895,6 @@ LingoValue runWithSmallBudget(TestScript& script, const Assembler& code) {
     script.handler("spin", code);
     lingoRuntime().runawayBudget = 1000;
     return callHandler(&script.record, script.find("spin"), nullptr, 0);
-}
-
-// n = 0; repeat while n < rounds: [handler 0 of the script;] n = n + 1; end repeat; return n
-Assembler countingLoop(TestScript& script, int32_t rounds, bool callInLoop) {
-    Assembler code;
-    code.op(opPushZero).op(opSetLocal, script.slot(0));
-    const int32_t top = code.here();
-    code.op(opGetLocal, script.slot(0)).op(opPushInt, rounds, 2).op(opLess);
-    const int32_t test = code.here();
-    code.op(opJumpIfFalse, 0, 2);  // patched below
-    if (callInLoop) code.op(opArgListNoResult, 0).op(opCallLocal, 0);
-    code.op(opGetLocal, script.slot(0)).op(opPushInt, 1).op(opAdd).op(opSetLocal, script.slot(0));
-    code.op(opJumpBack, code.here() - top, 2);
-    const int32_t done = code.here();
-    code.bytes[size_t(test) + 1] = uint8_t((done - test) >> 8);
-    code.bytes[size_t(test) + 2] = uint8_t(done - test);
-    code.op(opGetLocal, script.slot(0));
-    script.returnTop(code);
-    return code;
 }
 
 TEST_F(InterpreterTest, LoopsWithoutEndAreAbortedOnceAndTheNextEventRuns) {

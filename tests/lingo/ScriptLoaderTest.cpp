@@ -339,14 +339,19 @@ TEST_F(ScriptLoaderTest, UnnamedHandlersAreReachedThroughTheEventTable) {
     put32(chunk, 52, tableOffset);
     put32(chunk, 56, (1u << 1) | (1u << 10) | (1u << 2));  // event 2 names a handler that is not there
 
-    ContainerBuilder builder;
-    builder.add("VWCF", configWithVersion(olderVersion));
-    const uint32_t names = builder.add("Lnam", buildNameTable({"mouseUp"}));
-    const uint32_t script = builder.add("Lscr", chunk);
-    builder.key(builder.add("LctX", buildContext(names, {script})), castOwner, "LctX");
-    auto castLib = castOver(builder, 1);
-    loadScripts(*castLib);
+    // One older-layout cast holding the chunk as its only script.
+    const auto loadChunk = [this](const std::vector<uint8_t>& bytes) {
+        ContainerBuilder builder;
+        builder.add("VWCF", configWithVersion(olderVersion));
+        const uint32_t names = builder.add("Lnam", buildNameTable({"mouseUp"}));
+        const uint32_t script = builder.add("Lscr", bytes);
+        builder.key(builder.add("LctX", buildContext(names, {script})), castOwner, "LctX");
+        auto castLib = castOver(builder, 1);
+        loadScripts(*castLib);
+        return castLib;
+    };
 
+    auto castLib = loadChunk(chunk);
     ASSERT_EQ(castLib->scripts.size(), 1u);
     const ScriptRecord& record = *castLib->scripts[0];
     EXPECT_EQ(findHandler(&record, intern("mouseUp")), &record.handlers[0]);
@@ -356,13 +361,7 @@ TEST_F(ScriptLoaderTest, UnnamedHandlersAreReachedThroughTheEventTable) {
 
     // Without the bit in the mask, the table's entry is not used.
     put32(chunk, 56, 1u << 1);
-    ContainerBuilder masked;
-    masked.add("VWCF", configWithVersion(olderVersion));
-    const uint32_t maskedNames = masked.add("Lnam", buildNameTable({"mouseUp"}));
-    const uint32_t maskedScript = masked.add("Lscr", chunk);
-    masked.key(masked.add("LctX", buildContext(maskedNames, {maskedScript})), castOwner, "LctX");
-    auto maskedCast = castOver(masked, 1);
-    loadScripts(*maskedCast);
+    auto maskedCast = loadChunk(chunk);
     ASSERT_EQ(maskedCast->scripts.size(), 1u);
     EXPECT_EQ(findHandler(maskedCast->scripts[0].get(), intern("exitFrame")), nullptr);
 }

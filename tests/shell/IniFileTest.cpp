@@ -8,21 +8,11 @@
 #include "base/Files.h"
 #include "platform/Platform.h"
 #include "support/FileSizeLimit.h"
+#include "support/HostFiles.h"
 #include "support/TempFolder.h"
 
 namespace tovrank {
 namespace {
-
-std::string fileBytes(const std::string& path) {
-    const auto bytes = readWholeFile(path);
-    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<missing>");
-}
-
-std::vector<std::string> sortedEntries(const std::string& folder) {
-    std::vector<std::string> names = platform::listFolder(folder);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(IniFileTest, ReadsFromFilesWithDefaultsAndLengthLimits) {
     TempFolder folder;
@@ -48,15 +38,15 @@ TEST(IniFileTest, WritingCreatesOrRewritesTheFile) {
     TempFolder folder;
     const std::string created = folder.path() + "/NEW.INI";
     ASSERT_TRUE(writeIniString(created, "TRALUM", "Path", "C:\\x\\"));
-    EXPECT_EQ(fileBytes(created), "[TRALUM]\r\nPath=C:\\x\\\r\n");
+    EXPECT_EQ(testing::fileContents(created), "[TRALUM]\r\nPath=C:\\x\\\r\n");
 
     // The file name matches without regard to case, like the game's own names.
     const std::string existing = folder.write("TRALUM.INI", "[Sound]\nStartLevel=4\n");
     ASSERT_TRUE(writeIniString(folder.path() + "/tralum.ini", "Sound", "StartLevel", "2"));
-    EXPECT_EQ(fileBytes(existing), "[Sound]\nStartLevel=2\r\n");
+    EXPECT_EQ(testing::fileContents(existing), "[Sound]\nStartLevel=2\r\n");
 
     EXPECT_FALSE(writeIniString(folder.path() + "/no such folder/A.INI", "a", "k", "v"));
-    EXPECT_EQ(sortedEntries(folder.path()), (std::vector<std::string>{"NEW.INI", "TRALUM.INI"}));
+    EXPECT_EQ(testing::sortedFolderEntries(folder.path()), (std::vector<std::string>{"NEW.INI", "TRALUM.INI"}));
 }
 
 // A user name outside ASCII (here "Bjørn") ends up in the save folder's path on Windows.
@@ -68,8 +58,8 @@ TEST(IniFileTest, AFolderWithANonAsciiNameIsWrittenAndRead) {
     ASSERT_TRUE(writeIniString(path, "Saved games", "GAME1", "Kim"));
     ASSERT_TRUE(writeIniString(path, "Saved games", "GAME2", "Bj\xC3\xB8rn"));
     EXPECT_EQ(readIniText(path, "saved games", "game2"), "Bj\xC3\xB8rn");
-    EXPECT_EQ(fileBytes(path), "[Saved games]\r\nGAME1=Kim\r\nGAME2=Bj\xC3\xB8rn\r\n");
-    EXPECT_EQ(sortedEntries(folder), std::vector<std::string>{"TRALUM.INI"});
+    EXPECT_EQ(testing::fileContents(path), "[Saved games]\r\nGAME1=Kim\r\nGAME2=Bj\xC3\xB8rn\r\n");
+    EXPECT_EQ(testing::sortedFolderEntries(folder), std::vector<std::string>{"TRALUM.INI"});
 }
 
 // A full disk in the middle of a rewrite must not cost the saved games already there.
@@ -84,8 +74,8 @@ TEST(IniFileTest, ARewriteThatFailsPartWayKeepsTheOldFile) {
         runWithFileSizeLimit(2048, [&] { return writeIniString(path, "TRALUM", "Path", "C:\\save\\"); });
     ASSERT_TRUE(written.has_value());
     EXPECT_FALSE(*written);
-    EXPECT_EQ(fileBytes(path), old);
-    EXPECT_EQ(sortedEntries(temp.path()), std::vector<std::string>{"TRALUM.INI"});
+    EXPECT_EQ(testing::fileContents(path), old);
+    EXPECT_EQ(testing::sortedFolderEntries(temp.path()), std::vector<std::string>{"TRALUM.INI"});
 }
 
 }  // namespace
