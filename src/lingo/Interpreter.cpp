@@ -24,6 +24,7 @@ KnownSymbol returnSymbol("return");
 KnownSymbol passSymbol("pass");
 KnownSymbol birthSymbol("birth");
 KnownSymbol newSymbol("new");
+KnownSymbol meSymbol("me");
 
 // The state of the handler being run, handed to every opcode function.
 struct Execution {
@@ -169,9 +170,11 @@ int32_t idSymbol(const Execution& x, const LingoValue& id) {
 }
 
 // A property of the frame's object (along its ancestors) or, failing that, the global of that name.
+// In an old-style factory's method, `me` is a property name for the object itself.
 LingoValue* propertyOrGlobal(const CallFrame& frame, int32_t name) {
     if (InstanceBlock* instance = frameInstance(frame)) {
         if (LingoValue* slot = findInstanceProperty(instance, name)) return slot;
+        if (name == meSymbol() && isFactoryObject(*instance)) return &frame.args[0];
     }
     return &findOrCreateGlobal(name);
 }
@@ -589,21 +592,19 @@ void runCallObject(Execution& x) {
 }
 
 // A call through a variable: a method of the object it holds, an XObject method, or, for a varRef,
-// a call by the variable's name with the first argument's variable looked up.
+// a message to the old-style factory of that name or else a call by the variable's name with the
+// first argument's variable looked up.
 LingoValue callThroughVariable(Execution& x, const LingoValue& target, const LingoValue& id,
                                ArgumentList& arguments) {
     LingoValue* data = arguments.data();
     const int count = arguments.count();
     const LingoValue& first = arguments.first();
-    if (target.instanceBlock() && first.kind() == ValueKind::Symbol) {
-        HandlerMatch match = findInstanceHandler(target.instanceBlock(), first.rawInteger());
-        if (!match) return LingoValue();
-        LingoValue method = std::exchange(data[0], target);
-        LingoValue result = callHandler(match.script, match.handler, data, count);
-        data[0] = std::move(method);
-        return result;
-    }
+    if (target.instanceBlock() && first.kind() == ValueKind::Symbol) return sendToObject(target, data, count);
     if (target.kind() == ValueKind::XObject) return engineHooks().callXObjectMethod(target, data, count);
+    if (id.kind() == ValueKind::VarRef && first.kind() == ValueKind::Symbol) {
+        if (ScriptRecord* factory = findFactory(engineHooks().currentMovie(), id.rawInteger()))
+            return callFactory(factory, data, count);
+    }
     if (id.kind() == ValueKind::VarRef) {
         if (first.kind() == ValueKind::Symbol) data[0] = namedVariableValue(x.frame, first.rawInteger());
         return callByName(id.rawInteger(), data, count);

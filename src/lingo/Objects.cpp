@@ -1,5 +1,8 @@
 #include "lingo/Objects.h"
 
+#include <array>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "lingo/BuiltinRegistry.h"
@@ -16,6 +19,11 @@ namespace {
 KnownSymbol ancestorSymbol("ancestor");
 KnownSymbol birthSymbol("birth");
 KnownSymbol newSymbol("new");
+KnownSymbol meSymbol("me");
+KnownSymbol mNewSymbol("mNew");
+
+// Positions of a factory object's mPut/mGet slots run from 1 to this.
+constexpr int32_t maxFactoryStorage = 1 << 16;
 
 // Child objects live until the program ends. They stay reachable from here, so leak checkers do not
 // count them, and are never destroyed, so no value anywhere can outlive its block.
@@ -47,6 +55,105 @@ InstanceBlock* ancestorOf(const InstanceBlock& instance) {
 
 bool isBirthOrNew(int32_t name) {
     return name == birthSymbol() || name == newSymbol();
+}
+
+// ---- the methods every factory object has ----
+
+using FactoryMethod = LingoValue (*)(InstanceBlock& object, const LingoValue* arguments, int count);
+
+// The slot of a storage position, grown on demand; nullptr outside 1 … maxFactoryStorage.
+LingoValue* storageSlot(InstanceBlock& object, const LingoValue& position, bool grow) {
+    if (position.kind() != ValueKind::Integer) return nullptr;
+    const int32_t index = position.rawInteger();
+    if (index < 1 || index > maxFactoryStorage) {
+        lingoLog("mPut/mGet: positie %d buiten bereik", index);
+        return nullptr;
+    }
+    if (size_t(index) > object.storage.size()) {
+        if (!grow) return nullptr;
+        object.storage.resize(size_t(index));
+    }
+    return &object.storage[size_t(index) - 1];
+}
+
+LingoValue factoryPut(InstanceBlock& object, const LingoValue* arguments, int count) {
+    if (LingoValue* slot = storageSlot(object, argumentAt(arguments, count, 1), true))
+        *slot = argumentAt(arguments, count, 2);
+    return LingoValue();
+}
+
+// A position never put reads as void.
+LingoValue factoryGet(InstanceBlock& object, const LingoValue* arguments, int count) {
+    const LingoValue* slot = storageSlot(object, argumentAt(arguments, count, 1), false);
+    return slot ? *slot : LingoValue();
+}
+
+LingoValue factoryName(InstanceBlock& object, const LingoValue*, int) {
+    return LingoValue::string(std::string(symbolName(object.script ? object.script->factoryName : -1)));
+}
+
+// The object's properties and slots are released; it answers nothing from then on.
+LingoValue factoryDispose(InstanceBlock& object, const LingoValue*, int) {
+    object.disposed = true;
+    std::vector<LingoValue> properties = std::move(object.propertyValues);
+    std::vector<LingoValue> storage = std::move(object.storage);
+    object.propertyNames.clear();
+    object.propertyValues.clear();
+    object.storage.clear();
+    return LingoValue();
+}
+
+bool respondsTo(const InstanceBlock& object, int32_t method);
+
+LingoValue factoryRespondsTo(InstanceBlock& object, const LingoValue* arguments, int count) {
+    const LingoValue& method = argumentAt(arguments, count, 1);
+    return LingoValue::integer(method.kind() == ValueKind::Symbol && respondsTo(object, method.rawInteger()));
+}
+
+LingoValue factoryPerform(InstanceBlock& object, const LingoValue* arguments, int count) {
+    if (count < 2) return LingoValue();
+    std::vector<LingoValue> message(arguments + 1, arguments + count);
+    return sendToObject(LingoValue::instance(&object), message.data(), int(message.size()));
+}
+
+struct NamedFactoryMethod {
+    KnownSymbol name;
+    FactoryMethod method;
+};
+
+std::array<NamedFactoryMethod, 6>& factoryMethods() {
+    static std::array<NamedFactoryMethod, 6> methods = {{
+        {KnownSymbol("mDispose"), factoryDispose},
+        {KnownSymbol("mGet"), factoryGet},
+        {KnownSymbol("mName"), factoryName},
+        {KnownSymbol("mPerform"), factoryPerform},
+        {KnownSymbol("mPut"), factoryPut},
+        {KnownSymbol("mRespondsTo"), factoryRespondsTo},
+    }};
+    return methods;
+}
+
+FactoryMethod findFactoryMethod(int32_t name) {
+    for (NamedFactoryMethod& entry : factoryMethods())
+        if (entry.name() == name) return entry.method;
+    return nullptr;
+}
+
+bool respondsTo(const InstanceBlock& object, int32_t method) {
+    return findHandler(object.script, method) || findFactoryMethod(method);
+}
+
+// A new factory object: the factory's instance variables, all void. The compiler lists the
+// unnamed object argument and `me` among them; those are not variables.
+InstanceBlock* newFactoryObject(ScriptRecord* factory) {
+    InstanceBlock* block = allocateInstance();
+    block->script = factory;
+    for (int32_t name : factory->properties) {
+        if (name == unknownNameSymbol() || name == meSymbol()) continue;
+        if (ownPropertyIndex(*block, name) < 0) block->propertyNames.push_back(name);
+    }
+    block->propertyValues.resize(block->propertyNames.size());
+    return block;
 }
 
 }  // namespace
@@ -136,6 +243,55 @@ LingoValue newInstance(ScriptRecord* script, const LingoValue* arguments, int co
     return result.kind() == ValueKind::Instance ? result : instance;
 }
 
+ScriptRecord* findFactory(const Movie* movie, int32_t name) {
+    if (!movie || name < 0) return nullptr;
+    for (const std::unique_ptr<CastLib>& castLib : movie->castLibs) {
+        if (!castLib) continue;
+        for (const std::shared_ptr<ScriptRecord>& script : castLib->scripts)
+            if (script && script->factoryName == name) return script.get();
+    }
+    return nullptr;
+}
+
+bool isFactoryObject(const InstanceBlock& instance) {
+    return instance.script && instance.script->factoryName >= 0;
+}
+
+LingoValue callFactory(ScriptRecord* factory, const LingoValue* arguments, int count) {
+    const LingoValue& message = argumentAt(arguments, count, 0);
+    if (!factory || message.kind() != ValueKind::Symbol) return LingoValue();
+    const int32_t method = message.rawInteger();
+    std::vector<LingoValue> callArguments(arguments, arguments + count);
+    LingoValue object;
+    if (method == mNewSymbol()) object = LingoValue::instance(newFactoryObject(factory));
+    callArguments[0] = object;
+    const HandlerRecord* handler = findHandler(factory, method);
+    LingoValue result;
+    if (handler) result = callHandler(factory, handler, callArguments.data(), int(callArguments.size()));
+    if (method != mNewSymbol()) return result;
+    return result.kind() == ValueKind::Instance ? result : object;
+}
+
+LingoValue sendToObject(const LingoValue& object, LingoValue* arguments, int count) {
+    InstanceBlock* instance = object.instanceBlock();
+    if (!instance || count < 1 || arguments[0].kind() != ValueKind::Symbol || instance->disposed)
+        return LingoValue();
+    const int32_t method = arguments[0].rawInteger();
+    if (HandlerMatch match = findInstanceHandler(instance, method)) {
+        LingoValue symbol = std::exchange(arguments[0], object);
+        LingoValue result = callHandler(match.script, match.handler, arguments, count);
+        arguments[0] = std::move(symbol);
+        return result;
+    }
+    if (!isFactoryObject(*instance)) return LingoValue();
+    if (FactoryMethod predefined = findFactoryMethod(method)) {
+        // Keeps the object alive while a method may drop the last variable that holds it.
+        LingoValue held = object;
+        return predefined(*instance, arguments, count);
+    }
+    return LingoValue();
+}
+
 LingoValue callByName(int32_t name, const LingoValue* arguments, int count) {
     const LingoValue& first = argumentAt(arguments, count, 0);
     if (InstanceBlock* instance = first.instanceBlock()) {
@@ -154,6 +310,8 @@ LingoValue callByName(int32_t name, const LingoValue* arguments, int count) {
         function(result, arguments, count);
         return result;
     }
+    if (ScriptRecord* factory = findFactory(engineHooks().currentMovie(), name); factory && first.kind() == ValueKind::Symbol)
+        return callFactory(factory, arguments, count);
     if (const LingoValue* global = findGlobal(name); global && global->kind() == ValueKind::XObject) {
         // Keep the object alive even if the method rewrites the global.
         LingoValue object = *global;

@@ -46,8 +46,26 @@ bool anyLiveInstance(const std::function<bool(const InstanceBlock&)>& visit);
 // the result instead.
 LingoValue newInstance(ScriptRecord* script, const LingoValue* arguments, int count);
 
+// ---- old-style factories: `factory name` with `method` handlers, objects made by name(mNew, ...) ----
+
+// The factory of that name among the movie's cast libraries, or nullptr.
+ScriptRecord* findFactory(const Movie* movie, int32_t name);
+// A message to a factory, `arguments[0]` being the method's symbol: mNew makes an object, runs the
+// factory's mNew method with the object first and the other arguments after it, and answers the
+// object. Other messages run the method of that name with a void object.
+LingoValue callFactory(ScriptRecord* factory, const LingoValue* arguments, int count);
+// True for an object made by a factory.
+bool isFactoryObject(const InstanceBlock& instance);
+
+// A message to an object, `arguments[0]` being the method's symbol: the object's handler of that
+// name (run with the object in place of the symbol), else, for a factory's object, the methods
+// every factory object has (mDispose, mGet, mName, mPerform, mPut, mRespondsTo). Void when neither
+// has it, and for a factory object after mDispose.
+LingoValue sendToObject(const LingoValue& object, LingoValue* arguments, int count);
+
 // Calls a handler by name: the object or script of the first argument, the movie scripts of the
-// current movie, the built-in functions, then an XObject held by a global of that name.
+// current movie, the built-in functions, a factory of that name (the first argument its message),
+// then an XObject held by a global of that name.
 LingoValue callByName(int32_t name, const LingoValue* arguments, int count);
 
 }  // namespace tovrank

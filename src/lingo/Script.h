@@ -48,6 +48,9 @@ struct ScriptRecord {
         int32_t handlerIndex = 0;
     };
     std::vector<EventBinding> eventHandlers;
+    // The old-style factory this chunk holds (symbol of its name), or -1. Its handlers are the
+    // factory's methods; the chunk belongs to no member.
+    int32_t factoryName = -1;
     // A script value was made of it. Such values are not counted, so its movie stays loaded.
     bool heldByValue = false;
 

@@ -43,6 +43,7 @@ constexpr std::array<std::string_view, 11> tableEventNames = {
     "startMovie", "stopMovie", "stepMovie", "enterFrame", "exitFrame",
 };
 constexpr uint16_t noHandler = 0xFFFF;
+constexpr uint16_t noFactory = 0xFFFF;
 
 bool isValidChunkReference(const ChunkFile& file, uint32_t index) {
     return (index & 0x80000000u) == 0 && index < uint32_t(file.chunkCount());
@@ -203,7 +204,12 @@ std::shared_ptr<ScriptRecord> readScript(CastLib& castLib, Bytes payload, uint32
     script->literalRecordSize = older ? 6 : 8;
     chunk.readLiterals();
     chunk.readHandlers();
-    if (older) chunk.readEventTable();
+    if (older) {
+        chunk.readEventTable();
+        // An old-style factory is compiled to a chunk of its own, named at 48.
+        if (const uint16_t factory = reader.u16At(48); factory != noFactory)
+            script->factoryName = nameSymbol(*script, factory);
+    }
     return script;
 }
 
@@ -227,7 +233,8 @@ void loadContext(CastLib& castLib, Bytes context, std::vector<bool>& loaded) {
         if (!chunk.present || chunk.fourCC != fourCC("Lscr") || loaded[scriptIndex]) continue;
         loaded[scriptIndex] = true;
         auto script = readScript(castLib, chunkPayload(file, int(scriptIndex)), entry, names);
-        attachToMember(castLib, *script);
+        // A factory's chunk shares its member with the script it was written in; the member keeps that.
+        if (script->factoryName < 0) attachToMember(castLib, *script);
         castLib.scripts.push_back(std::move(script));
     }
 }

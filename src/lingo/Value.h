@@ -56,6 +56,9 @@ struct InstanceBlock {
     ScriptRecord* script = nullptr;
     std::vector<int32_t> propertyNames;  // symbols
     std::vector<LingoValue> propertyValues;
+    // An old-style factory object's numbered slots (mPut/mGet), position 1 at index 0.
+    std::vector<LingoValue> storage;
+    bool disposed = false;  // an old-style factory object after mDispose
 };
 
 class LingoValue {

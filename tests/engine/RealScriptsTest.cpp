@@ -60,6 +60,11 @@ TEST_F(RealScriptsTest, ScriptsPutWhatTheirTextSays) {
          {"\"before start\" ", "<Void> ", "\"call myfunc\" ", "\"two:\" 2 ", "\"inside myOtherFunc\" ",
           "<Void> ", "\"three:\" 3 ", "3 ", "\"three:\" 3 "}},
         {"pause", 0, {"\"pause the movie\" ", "\"the movie was paused\" "}},
+        {"factory", 0,
+         {"\"name: \" \"Stack:Factory\" ", "\"** makeStack: mShow\" ", "\"Stack length: 3\" ",
+          "\"Stack position 1 : one\" ", "\"Stack position 2 : two\" ", "\"Stack position 3 : three\" ",
+          "<Void> ", "\"length\" 3 ", "\"1\" \"one\" ", "\"2\" \"two\" ", "\"3\" \"three\" ",
+          "\"length\" 0 "}},
     };
     for (const Case& c : cases) {
         resetPlayback();

@@ -267,6 +267,81 @@ TEST_F(ObjectsTest, CallByNameOnAScriptMakesObjects) {
     }
 }
 
+// An old-style factory "counter" with instance variable "total" and one method, mAdd, which adds its
+// argument to the total and answers it; `me` and the unnamed object argument are in its list too.
+class FactoryTest : public ObjectsTest {
+  protected:
+    void SetUp() override {
+        ObjectsTest::SetUp();
+        factory.record.factoryName = intern("counter");
+        factory.record.properties = {unknownNameSymbol(), intern("me"), intern("total")};
+        Assembler add;
+        add.op(opGetProperty, factory.name("total")).op(opGetParam, factory.slot(1)).op(opAdd);
+        add.op(opSetProperty, factory.name("total")).op(opGetProperty, factory.name("total"));
+        factory.returnTop(add);
+        factory.handler("mAdd", add, {"?", "amount"});
+        movie.castLibs.push_back(std::make_unique<CastLib>());
+        movie.castLibs[0]->scripts.push_back(borrowed(factory.record));
+        engineHooks().currentMovie = [this]() -> const Movie* { return &movie; };
+    }
+
+    static LingoValue send(const LingoValue& object, std::vector<LingoValue> message) {
+        return sendToObject(object, message.data(), int(message.size()));
+    }
+    static LingoValue symbol(std::string_view name) { return LingoValue::symbol(intern(name)); }
+
+    TestScript factory{6};
+    Movie movie;
+};
+
+TEST_F(FactoryTest, MNewMakesAnObjectWithTheInstanceVariables) {
+    EXPECT_EQ(findFactory(&movie, intern("Counter")), &factory.record);
+    EXPECT_EQ(findFactory(&movie, intern("other")), nullptr);
+    LingoValue object = callNamed("counter", {symbol("mNew")});
+    ASSERT_EQ(object.kind(), ValueKind::Instance);
+    EXPECT_TRUE(isFactoryObject(*object.instanceBlock()));
+    EXPECT_EQ(object.instanceBlock()->propertyNames, std::vector<int32_t>{intern("total")});
+    EXPECT_EQ(literal(send(object, {symbol("mAdd"), integer(5)})), "5");
+    EXPECT_EQ(literal(send(object, {symbol("mAdd"), integer(2)})), "7");
+    // Each object has its own variables.
+    LingoValue other = callNamed("counter", {symbol("mNew")});
+    EXPECT_EQ(literal(send(other, {symbol("mAdd"), integer(1)})), "1");
+}
+
+TEST_F(FactoryTest, EveryObjectHasThePredefinedMethods) {
+    LingoValue object = callNamed("counter", {symbol("mNew")});
+    EXPECT_EQ(literal(send(object, {symbol("mName")})), "\"counter\"");
+    EXPECT_EQ(literal(send(object, {symbol("mRespondsTo"), symbol("mAdd")})), "1");
+    EXPECT_EQ(literal(send(object, {symbol("mRespondsTo"), symbol("mGet")})), "1");
+    EXPECT_EQ(literal(send(object, {symbol("mRespondsTo"), symbol("mFly")})), "0");
+    EXPECT_EQ(literal(send(object, {symbol("mPerform"), symbol("mAdd"), integer(3)})), "3");
+
+    // mPut/mGet: numbered slots from 1; a slot never put reads void, positions out of range do nothing.
+    send(object, {symbol("mPut"), integer(3), text("three")});
+    EXPECT_EQ(literal(send(object, {symbol("mGet"), integer(3)})), "\"three\"");
+    EXPECT_TRUE(send(object, {symbol("mGet"), integer(2)}).isVoid());
+    EXPECT_TRUE(send(object, {symbol("mGet"), integer(4)}).isVoid());
+    LogCapture log;
+    send(object, {symbol("mPut"), integer(0), integer(1)});
+    send(object, {symbol("mPut"), integer(1 << 30), integer(1)});
+    EXPECT_EQ(object.instanceBlock()->storage.size(), 3u);
+    EXPECT_NE(log.text().find("buiten bereik"), std::string::npos);
+
+    // After mDispose the object answers nothing, its own methods included.
+    send(object, {symbol("mDispose")});
+    EXPECT_TRUE(send(object, {symbol("mAdd"), integer(1)}).isVoid());
+    EXPECT_TRUE(send(object, {symbol("mGet"), integer(3)}).isVoid());
+    EXPECT_TRUE(object.instanceBlock()->storage.empty());
+}
+
+TEST_F(FactoryTest, ChildObjectsOfParentScriptsHaveNoPredefinedMethods) {
+    TestScript parent;
+    LingoValue object = newInstance(&parent.record, nullptr, 0);
+    EXPECT_TRUE(send(object, {symbol("mPut"), integer(1), integer(2)}).isVoid());
+    EXPECT_TRUE(object.instanceBlock()->storage.empty());
+    EXPECT_TRUE(send(object, {symbol("mName")}).isVoid());
+}
+
 TEST_F(ObjectsTest, MissingHandlersAreReportedOnlyForSmallSymbolNumbers) {
     for (int i = 0; i < 4100; ++i)
         intern("filler" + std::to_string(i));

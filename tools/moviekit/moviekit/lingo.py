@@ -580,7 +580,10 @@ def build_script_chunk(script, names, older, member_number=0, script_number=1):
 
     header = bytearray(LSCR_HEADER_SIZE)
     struct.pack_into(">IIHH", header, 8, total, total, LSCR_HEADER_SIZE, script_number)
-    if not older:
+    if older:
+        # No old-style factory in this chunk: the authoring tool writes -1 for its name.
+        struct.pack_into(">H", header, 48, 0xFFFF)
+    else:
         struct.pack_into(">H", header, 46, member_number)
     struct.pack_into(">HIHIHIHIII", header, 60, len(properties), properties_offset, len(script_globals),
                      globals_offset, len(assembled), handlers_offset, len(literals.entries), literals_offset,

@@ -140,7 +140,9 @@ class CastLib:
     def script(self, script=None, kind="movie", number=None, name="", lingo=None, compiled=None):
         """A script member from a Script, assembler text, Lingo source given as lingo=, or compiled=
         (Lscr payload, Lnam payload) as the authoring tool wrote them: that script chunk is stored as
-        it is, and its name table becomes the library's (all compiled scripts of a library share it)."""
+        it is, and its name table becomes the library's (all compiled scripts of a library share it).
+        A compiled script with old-style factories gives their chunks after the name table:
+        (Lscr, Lnam, factory Lscr, ...); they follow the members' chunks in the context."""
         if sum(x is not None for x in (script, lingo, compiled)) != 1:
             raise MovieKitError("give a script member either a script (Script or assembler text), lingo= "
                                 "or compiled=")
@@ -149,6 +151,7 @@ class CastLib:
         if compiled is not None:
             member = ScriptMember(Script(), kind, name)
             member.compiled = (bytes(compiled[0]), bytes(compiled[1]))
+            member.factory_chunks = [bytes(chunk) for chunk in compiled[2:]]
             return self.add(member, number)
         return self.add(ScriptMember(script, kind, name), number)
 
@@ -371,6 +374,10 @@ def write_library(container, ctx, library, table_id):
             except MovieKitError as error:
                 raise MovieKitError(f"{member.describe()} in cast {library.name!r}: {error}") from None
             script_indexes.append(container.add("Lscr", payload))
+        # Factory chunks belong to no member: they come after every member's chunk.
+        for member in scripted:
+            for chunk in getattr(member, "factory_chunks", ()):
+                script_indexes.append(container.add("Lscr", chunk))
         names_payload = next(iter(compiled_names)) if compiled_names else names.payload()
         names_index = container.add("Lnam", names_payload)
         container.add("Lctx" if ctx.older else "LctX", build_context_chunk(script_indexes, names_index),
