@@ -15,7 +15,9 @@ class KnownSymbol {
     explicit constexpr KnownSymbol(std::string_view name) : name_(name) {}
 
     int32_t operator()() {
-        if (number_ < 0 || !equalsIgnoreCase(symbolName(number_), name_)) number_ = intern(name_);
+        // Beyond the table's end symbolName answers "?", which must not pass for the name "?" itself.
+        if (number_ < 0 || number_ >= symbolCount() || !equalsIgnoreCase(symbolName(number_), name_))
+            number_ = intern(name_);
         return number_;
     }
 

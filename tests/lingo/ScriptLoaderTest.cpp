@@ -58,6 +58,7 @@ struct TestScriptChunk {
     std::vector<uint16_t> properties, globals;
     std::vector<TestHandler> handlers;
     std::vector<TestLiteral> literals;
+    uint16_t factoryName = 0xFFFF;  // older layout: name index of an old-style factory
 };
 
 TestScriptChunk scriptOfMember(uint16_t memberNumber, bool older = false) {
@@ -77,6 +78,7 @@ uint32_t appendNameIndexes(std::vector<uint8_t>& out, const std::vector<uint16_t
 std::vector<uint8_t> buildScriptChunk(const TestScriptChunk& source) {
     std::vector<uint8_t> out(92, 0);
     if (!source.older) put16(out, 46, source.memberNumber);
+    if (source.older) put16(out, 48, source.factoryName);
     put16(out, 60, uint32_t(source.properties.size()));
     put32(out, 62, appendNameIndexes(out, source.properties));
     put16(out, 66, uint32_t(source.globals.size()));
@@ -281,6 +283,36 @@ TEST_F(ScriptLoaderTest, OlderLayoutFindsTheMemberByInfoScriptId) {
     EXPECT_EQ(literal(record.literals[0]), "7");
     EXPECT_EQ(literal(record.literals[1]), "\"hi\"");
     EXPECT_EQ(symbolText(record.handlers[0].name), "exitFrame");
+}
+
+TEST_F(ScriptLoaderTest, OlderLayoutFactoryChunkIsNamedAndBelongsToNoMember) {
+    TestScriptChunk script = scriptOfMember(0, true);
+    script.handlers = {{0, {0x01}, {}, {}, {}}};
+    TestScriptChunk factory = scriptOfMember(0, true);
+    factory.factoryName = 1;
+    factory.handlers = {{2, {0x02}, {}, {}, {}}};
+    ContainerBuilder builder;
+    builder.add("VWCF", configWithVersion(olderVersion));
+    const uint32_t names = builder.add("Lnam", buildNameTable({"startMovie", "makeStack", "mNew"}));
+    const uint32_t scriptChunk = builder.add("Lscr", buildScriptChunk(script));
+    const uint32_t factoryChunk = builder.add("Lscr", buildScriptChunk(factory));
+    const uint32_t context = builder.add("LctX", buildContext(names, {scriptChunk, factoryChunk}));
+    builder.key(context, castOwner, "LctX");
+
+    auto castLib = castOver(builder, 2, 1);
+    // The member's info names both entries: the member keeps its own script.
+    castLib->members[0].type = MemberType::script;
+    castLib->members[0].infoScriptId = 1;
+    castLib->members[1].type = MemberType::script;
+    castLib->members[1].infoScriptId = 2;
+    loadScripts(*castLib);
+
+    ASSERT_EQ(castLib->scripts.size(), 2u);
+    EXPECT_EQ(castLib->scripts[0]->factoryName, -1);
+    EXPECT_EQ(symbolText(castLib->scripts[1]->factoryName), "makeStack");
+    EXPECT_EQ(castLib->members[0].script, castLib->scripts[0].get());
+    EXPECT_EQ(castLib->members[1].script, nullptr);
+    EXPECT_EQ(symbolText(castLib->scripts[1]->handlers[0].name), "mNew");
 }
 
 // A compiled script and its name table as the authoring tool wrote them, in one older-layout cast.
