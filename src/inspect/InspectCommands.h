@@ -22,6 +22,7 @@ int runPalette(const Arguments& arguments);
 int runSound(const Arguments& arguments);
 int runText(const Arguments& arguments);
 int runScore(const Arguments& arguments);
+int runScripts(const Arguments& arguments);
 
 // Prints a message to standard error and returns 1.
 int fail(const std::string& message);

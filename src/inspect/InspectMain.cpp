@@ -21,6 +21,7 @@ constexpr InspectCommand commands[] = {
     {"sound", "sound FILE MEMBER OUT.wav", &runSound},
     {"text", "text FILE MEMBER [OUT.png]", &runText},
     {"score", "score FILE [MEMBER]", &runScore},
+    {"scripts", "scripts FILE [MEMBER] [--json] | scripts SCRIPT.Lscr NAMES.Lnam [--newer] [--json]", &runScripts},
 };
 
 int usage() {

@@ -271,7 +271,7 @@ void runNegate(Execution& x) {
 }
 
 template <bool withSpace>
-void runConcat(Execution& x) {
+void runConcatTexts(Execution& x) {
     LingoValue b = pop(x);
     LingoValue a = pop(x);
     push(x, concatText(a, b, withSpace));
@@ -383,7 +383,7 @@ void runTellEnd(Execution& x) {
 }
 
 template <ValueKind kind>
-void runMakeList(Execution& x) {
+void runMakeListOf(Execution& x) {
     ArgumentList arguments = popArguments(x);
     LingoValue list = LingoValue::newList(kind, size_t(std::max(4, arguments.count())));
     for (int i = 0; i < arguments.count(); ++i)
@@ -427,7 +427,7 @@ void runPushFloat(Execution& x) {
 }
 
 template <bool noResult>
-void runArgList(Execution& x) {
+void runArgListOf(Execution& x) {
     push(x, popIntoArgumentList(x, x.operand, noResult));
 }
 
@@ -754,81 +754,41 @@ void runUnknown(Execution& x) {
 
 // ---- dispatch ----------------------------------------------------------------------------------------
 
+// The opcodes run by shared functions, under the names the dispatch takes from the opcode table.
+constexpr OpcodeFunction runReturnFactory = runReturn;
+constexpr OpcodeFunction runMul = runArithmetic<ArithmeticOp::Multiply>;
+constexpr OpcodeFunction runAdd = runArithmetic<ArithmeticOp::Add>;
+constexpr OpcodeFunction runSub = runArithmetic<ArithmeticOp::Subtract>;
+constexpr OpcodeFunction runDiv = runArithmetic<ArithmeticOp::Divide>;
+constexpr OpcodeFunction runMod = runArithmetic<ArithmeticOp::Modulo>;
+constexpr OpcodeFunction runConcat = runConcatTexts<false>;
+constexpr OpcodeFunction runConcatSpace = runConcatTexts<true>;
+constexpr OpcodeFunction runLess = runCompare<isLess>;
+constexpr OpcodeFunction runLessEqual = runCompare<isLessEqual>;
+constexpr OpcodeFunction runNotEqual = runEquality<false>;
+constexpr OpcodeFunction runEqual = runEquality<true>;
+constexpr OpcodeFunction runGreater = runCompare<isGreater>;
+constexpr OpcodeFunction runGreaterEqual = runCompare<isGreaterEqual>;
+constexpr OpcodeFunction runContains = runTextSearch<true>;
+constexpr OpcodeFunction runStartsWith = runTextSearch<false>;
+constexpr OpcodeFunction runSpriteIntersects = runSpriteTest<false>;
+constexpr OpcodeFunction runSpriteWithin = runSpriteTest<true>;
+constexpr OpcodeFunction runMakeList = runMakeListOf<ValueKind::List>;
+constexpr OpcodeFunction runMakePropList = runMakeListOf<ValueKind::PropList>;
+constexpr OpcodeFunction runArgList = runArgListOf<false>;
+constexpr OpcodeFunction runArgListNoResult = runArgListOf<true>;
+constexpr OpcodeFunction runGetGlobalAlt = runGetGlobal;
+constexpr OpcodeFunction runSetGlobalAlt = runSetGlobal;
+constexpr OpcodeFunction runCallTell = runCallExternal;
+
+// Every opcode of the table runs its run<Name> function; codes no opcode has report themselves.
 constexpr std::array<OpcodeFunction, 0x80> makeOpcodeTable() {
     std::array<OpcodeFunction, 0x80> table{};
     for (OpcodeFunction& entry : table)
         entry = runUnknown;
-    table[opReturn] = runReturn;
-    table[opReturnFactory] = runReturn;
-    table[opPushZero] = runPushZero;
-    table[opMul] = runArithmetic<ArithmeticOp::Multiply>;
-    table[opAdd] = runArithmetic<ArithmeticOp::Add>;
-    table[opSub] = runArithmetic<ArithmeticOp::Subtract>;
-    table[opDiv] = runArithmetic<ArithmeticOp::Divide>;
-    table[opMod] = runArithmetic<ArithmeticOp::Modulo>;
-    table[opNegate] = runNegate;
-    table[opConcat] = runConcat<false>;
-    table[opConcatSpace] = runConcat<true>;
-    table[opLess] = runCompare<isLess>;
-    table[opLessEqual] = runCompare<isLessEqual>;
-    table[opNotEqual] = runEquality<false>;
-    table[opEqual] = runEquality<true>;
-    table[opGreater] = runCompare<isGreater>;
-    table[opGreaterEqual] = runCompare<isGreaterEqual>;
-    table[opAnd] = runAnd;
-    table[opOr] = runOr;
-    table[opNot] = runNot;
-    table[opContains] = runTextSearch<true>;
-    table[opStartsWith] = runTextSearch<false>;
-    table[opGetChunk] = runGetChunk;
-    table[opHiliteChunk] = runHiliteChunk;
-    table[opSpriteIntersects] = runSpriteTest<false>;
-    table[opSpriteWithin] = runSpriteTest<true>;
-    table[opGetField] = runGetField;
-    table[opTellBegin] = runTellBegin;
-    table[opTellEnd] = runTellEnd;
-    table[opMakeList] = runMakeList<ValueKind::List>;
-    table[opMakePropList] = runMakeList<ValueKind::PropList>;
-    table[opSwap] = runSwap;
-    table[opPushInt] = runPushInt;
-    table[opArgListNoResult] = runArgList<true>;
-    table[opArgList] = runArgList<false>;
-    table[opPushLiteral] = runPushLiteral;
-    table[opPushSymbol] = runPushSymbol;
-    table[opPushVarRef] = runPushVarRef;
-    table[opGetGlobalAlt] = runGetGlobal;
-    table[opGetGlobal] = runGetGlobal;
-    table[opGetProperty] = runGetProperty;
-    table[opGetParam] = runGetParam;
-    table[opGetLocal] = runGetLocal;
-    table[opSetGlobalAlt] = runSetGlobal;
-    table[opSetGlobal] = runSetGlobal;
-    table[opSetProperty] = runSetProperty;
-    table[opSetParam] = runSetParam;
-    table[opSetLocal] = runSetLocal;
-    table[opJump] = runJump;
-    table[opJumpBack] = runJumpBack;
-    table[opJumpIfFalse] = runJumpIfFalse;
-    table[opCallLocal] = runCallLocal;
-    table[opCallExternal] = runCallExternal;
-    table[opCallVariable] = runCallVariable;
-    table[opPut] = runPut;
-    table[opPutChunk] = runPutChunk;
-    table[opDeleteChunk] = runDeleteChunk;
-    table[opGetThe] = runGetThe;
-    table[opSetThe] = runSetThe;
-    table[opGetMovieProperty] = runGetMovieProperty;
-    table[opSetMovieProperty] = runSetMovieProperty;
-    table[opGetObjectProperty] = runGetObjectProperty;
-    table[opSetObjectProperty] = runSetObjectProperty;
-    table[opCallTell] = runCallExternal;
-    table[opPeek] = runPeek;
-    table[opPop] = runPop;
-    table[opTheBuiltin] = runTheBuiltin;
-    table[opCallObject] = runCallObject;
-    table[opPushInt16] = runPushInt16;
-    table[opPushInt32] = runPushInt32;
-    table[opPushFloat] = runPushFloat;
+#define TOVRANK_OPCODE_DISPATCH(code, name, operand, effect, meaning) table[op##name] = run##name;
+    TOVRANK_LINGO_OPCODES(TOVRANK_OPCODE_DISPATCH)
+#undef TOVRANK_OPCODE_DISPATCH
     return table;
 }
 

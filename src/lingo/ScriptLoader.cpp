@@ -190,15 +190,13 @@ void attachToMember(CastLib& castLib, ScriptRecord& script) {
     script.scriptType = member.type == MemberType::script ? member.scriptType : 0;
 }
 
-std::shared_ptr<ScriptRecord> readScript(CastLib& castLib, Bytes payload, uint32_t entry,
-                                         const std::shared_ptr<std::vector<int32_t>>& names) {
+// The chunk's tables; the member it belongs to is left to the caller.
+std::shared_ptr<ScriptRecord> readScriptTables(Bytes payload, const std::shared_ptr<std::vector<int32_t>>& names,
+                                               bool older) {
     auto script = std::make_shared<ScriptRecord>();
-    script->castLib = &castLib;
     script->names = names;
-    const bool older = castLib.file->usesOlderLayout();
     ScriptChunkReader chunk(payload, *script);
     const ByteReader& reader = chunk.reader();
-    script->memberNumber = older ? memberOfContextEntry(castLib, entry) : reader.u16At(46);
     script->properties = chunk.names(reader.u16At(60), reader.u32At(62));
     script->globals = chunk.names(reader.u16At(66), reader.u32At(68));
     script->literalRecordSize = older ? 6 : 8;
@@ -210,6 +208,15 @@ std::shared_ptr<ScriptRecord> readScript(CastLib& castLib, Bytes payload, uint32
         if (const uint16_t factory = reader.u16At(48); factory != noFactory)
             script->factoryName = nameSymbol(*script, factory);
     }
+    return script;
+}
+
+std::shared_ptr<ScriptRecord> readScript(CastLib& castLib, Bytes payload, uint32_t entry,
+                                         const std::shared_ptr<std::vector<int32_t>>& names) {
+    const bool older = castLib.file->usesOlderLayout();
+    auto script = readScriptTables(payload, names, older);
+    script->castLib = &castLib;
+    script->memberNumber = older ? memberOfContextEntry(castLib, entry) : ByteReader(payload).u16At(46);
     return script;
 }
 
@@ -261,6 +268,10 @@ double extendedToDouble(Bytes tenBytes) {
     if (exponent == 0 && mantissa == 0) return 0.0;
     const double magnitude = std::ldexp(double(mantissa), exponent - 16446);
     return (signAndExponent & 0x8000) ? -magnitude : magnitude;
+}
+
+std::shared_ptr<ScriptRecord> readScriptChunk(Bytes payload, Bytes nameTable, bool olderLayout) {
+    return readScriptTables(payload, readNameTable(nameTable), olderLayout);
 }
 
 void loadScripts(CastLib& castLib) {

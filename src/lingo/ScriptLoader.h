@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,9 +12,12 @@
 namespace tovrank {
 
 struct CastLib;
+struct ScriptRecord;
 
 // Loads every script context of the library's file that belongs to its cast table.
 void loadScripts(CastLib& castLib);
+// One script chunk with its context's name table, belonging to no member (for tools and tests).
+std::shared_ptr<ScriptRecord> readScriptChunk(Bytes payload, Bytes nameTable, bool olderLayout);
 // Makes createCastLib load scripts (called once at start-up, before the first movie is loaded).
 void installScriptLoader();
 
