@@ -144,7 +144,9 @@ TEST_F(DisassemblerTest, RealScriptsDisassembleCompletely) {
                 EXPECT_EQ(&opcodeInfo(instruction.opcode), instruction.info) << line;
                 EXPECT_EQ(instruction.resolved.find("(none)"), std::string::npos) << line;
                 EXPECT_NE(instruction.resolved.rfind("#", 0), 0u) << line;  // a slot outside its list
-                if (instruction.info->operand == OperandKind::Name) EXPECT_NE(instruction.resolved, "?") << line;
+                if (instruction.info->operand == OperandKind::Name) {
+                    EXPECT_NE(instruction.resolved, "?") << line;
+                }
                 if (instruction.jumpTarget >= 0) {
                     EXPECT_LE(instruction.jumpTarget, handler.bytecodeLength()) << line;
                 }
