@@ -7,6 +7,7 @@
 #include "lingo/BuiltinRegistry.h"
 #include "lingo/Builtins.h"
 #include "lingo/Interpreter.h"
+#include "lingo/Objects.h"
 #include "lingo/Runtime.h"
 
 using namespace tovrank;
@@ -97,6 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LingoValue result = callHandler(&script, &script.handlers[0], arguments, 2);
     (void)result;
     if (lingoRuntime().stackTop != stackBefore) std::abort();
+    result = LingoValue();
     resetLingoRuntime();
+    // Objects made by the random code would otherwise pile up over millions of inputs.
+    destroyAllInstances();
     return 0;
 }

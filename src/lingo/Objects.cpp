@@ -197,6 +197,18 @@ bool anyLiveInstance(const std::function<bool(const InstanceBlock&)>& visit) {
     return false;
 }
 
+void destroyAllInstances() {
+    std::vector<InstanceBlock*>& instances = everyInstance();
+    // Values held by objects go first, so that no object is freed while another still refers to it.
+    for (InstanceBlock* instance : instances) {
+        std::vector<LingoValue> properties = std::move(instance->propertyValues);
+        std::vector<LingoValue> storage = std::move(instance->storage);
+    }
+    for (InstanceBlock* instance : instances)
+        delete instance;
+    instances.clear();
+}
+
 LingoValue* findInstanceProperty(InstanceBlock* instance, int32_t name) {
     for (int visited = 0; instance && visited < maxAncestorChain; ++visited) {
         int index = ownPropertyIndex(*instance, name);

@@ -37,6 +37,10 @@ const LingoValue* getInstanceProperty(InstanceBlock* instance, int32_t name);
 // Replaces the property where the chain has it (returns true) or adds it to this object (false).
 bool setInstanceProperty(InstanceBlock* instance, int32_t name, LingoValue value);
 
+// Frees every child object. Only for a clean start (tests, the fuzzing harness) once no value outside
+// the objects themselves refers to one: after the runtime's reset, with no value of the caller left.
+void destroyAllInstances();
+
 // Calls `visit` with each child object that a value still holds; stops when it returns true.
 // Returns whether it was stopped.
 bool anyLiveInstance(const std::function<bool(const InstanceBlock&)>& visit);

@@ -342,6 +342,19 @@ TEST_F(FactoryTest, ChildObjectsOfParentScriptsHaveNoPredefinedMethods) {
     EXPECT_TRUE(send(object, {symbol("mName")}).isVoid());
 }
 
+TEST_F(ObjectsTest, DestroyAllInstancesFreesObjectsThatReferToEachOther) {
+    TestScript script;
+    {
+        LingoValue first = newInstance(&script.record, nullptr, 0);
+        LingoValue second = newInstance(&script.record, nullptr, 0);
+        setInstanceProperty(first.instanceBlock(), intern("other"), second);
+        setInstanceProperty(second.instanceBlock(), intern("other"), first);
+    }
+    EXPECT_TRUE(anyLiveInstance([](const InstanceBlock&) { return true; }));
+    destroyAllInstances();
+    EXPECT_FALSE(anyLiveInstance([](const InstanceBlock&) { return true; }));
+}
+
 TEST_F(ObjectsTest, MissingHandlersAreReportedOnlyForSmallSymbolNumbers) {
     for (int i = 0; i < 4100; ++i)
         intern("filler" + std::to_string(i));
