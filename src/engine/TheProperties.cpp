@@ -149,11 +149,12 @@ LingoValue selectionText() {
     return LingoValue::string(std::string_view(text->text).substr(size_t(start), size_t(end - start)));
 }
 
+// The wall clock, not the engine clock: headless runs read the real date and time as well.
 LingoValue dateProperty(ClockForm form) {
-    return LingoValue::string(dateText(platform::localTime(), form));
+    return polled(LingoValue::string(dateText(platform::localTime(), form)));
 }
 LingoValue timeProperty(ClockForm form) {
-    return LingoValue::string(timeText(platform::localTime(), form));
+    return polled(LingoValue::string(timeText(platform::localTime(), form)));
 }
 
 LingoValue labelList() {
