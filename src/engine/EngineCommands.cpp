@@ -10,6 +10,7 @@
 #include "engine/EngineServices.h"
 #include "engine/EngineState.h"
 #include "engine/MemberRefs.h"
+#include "engine/Menus.h"
 #include "engine/Navigation.h"
 #include "engine/PuppetCommands.h"
 #include "engine/SoundCommands.h"
@@ -38,6 +39,16 @@ const LingoValue& arg(const LingoValue* arguments, int count, int index) {
 
 void goCommand(LingoValue&, const LingoValue* arguments, int count) {
     requestGo(arguments, count);
+}
+
+void markerCommand(LingoValue& result, const LingoValue* arguments, int count) {
+    result = LingoValue::integer(markerFrame(currentContext(), toInteger(arg(arguments, count, 0))));
+}
+
+// label(name): the frame of the label, 0 when the movie has none of that name.
+void labelCommand(LingoValue& result, const LingoValue* arguments, int count) {
+    const Movie* movie = currentContext().movie;
+    result = LingoValue::integer(movie ? labelFrame(*movie, plainText(arg(arguments, count, 0))) : 0);
 }
 
 void updateStageCommand(LingoValue&, const LingoValue*, int) {
@@ -198,6 +209,9 @@ struct CommandEntry {
 
 constexpr CommandEntry engineCommands[] = {
     {"go", goCommand},
+    {"marker", markerCommand},
+    {"label", labelCommand},
+    {"installMenu", installMenuCommand},
     {"updateStage", updateStageCommand},
     {"puppetSprite", puppetSpriteCommand},
     {"member", memberCommand},

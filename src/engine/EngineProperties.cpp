@@ -2,6 +2,7 @@
 
 #include "engine/EngineState.h"
 #include "engine/MemberProperties.h"
+#include "engine/Menus.h"
 #include "engine/ObjectProperties.h"
 #include "engine/SpriteProperties.h"
 #include "engine/TheProperties.h"
@@ -23,6 +24,8 @@ struct PropertyGroup {
 constexpr PropertyGroup propertyGroups[] = {
     {0, getScriptOrLastChunkProperty, setScriptOrLastChunkProperty},
     {1, getChunkCountProperty, nullptr},
+    {2, getMenuProperty, setMenuProperty},
+    {3, getMenuItemProperty, setMenuItemProperty},
     {4, getSoundChannelProperty, setSoundChannelProperty},
     {6, getSpriteProperty, setSpriteProperty},
     {7, getSystemProperty, setSystemProperty},

@@ -93,6 +93,20 @@ struct PaletteFade {
     PaletteTable target{};
 };
 
+// The menus that installMenu made from a field's text. Headless runs and builds without a menu bar
+// keep them only for Lingo; choosing an item runs its script.
+struct MenuItem {
+    std::string name;
+    std::string script;
+    bool enabled = true;
+    bool checkMark = false;
+};
+
+struct Menu {
+    std::string name;
+    std::vector<MenuItem> items;
+};
+
 struct StageState {
     MovieContext stageContext;
     MovieContext* currentContext = nullptr;
@@ -110,9 +124,12 @@ struct StageState {
     bool doubleClick = false;
     int32_t keyCode = 0;
     uint8_t lastKey = 0;
+    // Modifier keys held now (Control is the command key on Windows, Alt the option key).
+    bool shiftDown = false, controlDown = false, optionDown = false;
 
     int32_t soundLevel = 7;
     int32_t systemProperty8 = 0;  // readable and writable, no other effect
+    int32_t updateMovieEnabled = 0;
     LingoValue actorList;         // an empty linear list on first read
 
     // Palettes.
@@ -142,6 +159,10 @@ struct StageState {
     int32_t dragOffsetH = 0, dragOffsetV = 0;
     MovieContext* editContext = nullptr;
     int32_t editChannel = 0;
+    // The selection in the focused field: the characters after position selStart up to selEnd.
+    int32_t selStart = 0, selEnd = 0;
+
+    std::vector<Menu> menus;
 
     // Newest first.
     std::vector<std::unique_ptr<MovieWindow>> windows;

@@ -225,6 +225,21 @@ void handleKey(int32_t keyCode, int32_t character, bool down) {
     abortRequested() = false;
 }
 
+void handleModifierKey(ModifierKey key, bool down) {
+    StageState& state = stage();
+    switch (key) {
+        case ModifierKey::shift:
+            state.shiftDown = down;
+            break;
+        case ModifierKey::control:
+            state.controlDown = down;
+            break;
+        case ModifierKey::option:
+            state.optionDown = down;
+            break;
+    }
+}
+
 int32_t focusedFieldChannel(const MovieContext& context) {
     const StageState& state = stage();
     if (state.editContext == &context && showsEditableField(context, state.editChannel))

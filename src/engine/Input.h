@@ -15,6 +15,10 @@ void handleMouseButton(int32_t x, int32_t y, bool down, bool up, bool right);
 // A key event: the Macintosh key code, the character (0 when none) and down or up.
 void handleKey(int32_t keyCode, int32_t character, bool down);
 
+// A modifier key went down or up (Control is the command key on Windows, Alt the option key).
+enum class ModifierKey { shift, control, option };
+void handleModifierKey(ModifierKey key, bool down);
+
 // The channel of the editable field that receives typing in the context, or 0.
 int32_t focusedFieldChannel(const MovieContext& context);
 int32_t focusedFieldChannel();

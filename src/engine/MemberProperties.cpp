@@ -7,6 +7,7 @@
 #include "base/Text.h"
 #include "engine/EngineProperties.h"
 #include "engine/EngineServices.h"
+#include "engine/EngineState.h"
 #include "engine/MemberRefs.h"
 #include "engine/Navigation.h"
 #include "moviefiles/Movie.h"
@@ -89,6 +90,13 @@ LingoValue readDuration(const MemberAccess& access) {
     return integer(video ? engineServices().video.durationTicks(*video) : 0);
 }
 
+// Lingo sees a text colour as a palette index: a colour stored as RGB is the nearest colour of the
+// current palette.
+int32_t paletteIndexOfTextColor(const DecodedText& text) {
+    if (!(text.textColor & DecodedText::rgbColorFlag)) return int32_t(text.textColor);
+    return nearestPaletteIndex(stage().currentPalette, text.textColor & 0xFFFFFF);
+}
+
 // Text settings read with their defaults when the member has no decoded text.
 template <typename Read>
 LingoValue readTextSetting(const MemberAccess& access, Read read, LingoValue fallback) {
@@ -119,7 +127,7 @@ const std::unordered_map<std::string, MemberReader>& memberReaders() {
         {"forecolor",
          [](const MemberAccess& a) {
              return readTextSetting(
-                 a, [](const DecodedText& t) { return integer(int32_t(t.textColor)); }, integer(255));
+                 a, [](const DecodedText& t) { return integer(paletteIndexOfTextColor(t)); }, integer(255));
          }},
         {"backcolor", [](const MemberAccess&) { return integer(0); }},
         {"textsize",

@@ -288,6 +288,41 @@ void requestGo(const LingoValue* arguments, int count) {
     requestFrame(context, count >= 1 ? arguments[0] : voidValue());
 }
 
+int32_t markerFrame(const MovieContext& context, int32_t offset) {
+    if (!context.movie) return context.frame;
+    std::vector<int32_t> markers;
+    for (const Label& label : context.movie->labels)
+        markers.push_back(label.frame);
+    std::sort(markers.begin(), markers.end());
+    markers.erase(std::unique(markers.begin(), markers.end()), markers.end());
+    // Markers at or before the frame; the last of them is marker(0).
+    const int64_t atOrBefore = std::upper_bound(markers.begin(), markers.end(), context.frame) - markers.begin();
+    const int64_t index = offset > 0 ? atOrBefore - 1 + int64_t(offset)
+                                     : (atOrBefore == 0 ? -1 : atOrBefore - 1 + int64_t(offset));
+    if (index < 0 || index >= int64_t(markers.size())) return context.frame;
+    return markers[size_t(index)];
+}
+
+std::string labelListText(const Movie& movie) {
+    std::vector<const Label*> labels;
+    for (const Label& label : movie.labels)
+        labels.push_back(&label);
+    std::stable_sort(labels.begin(), labels.end(),
+                     [](const Label* a, const Label* b) { return a->frame < b->frame; });
+    std::string text;
+    for (const Label* label : labels) {
+        text += label->name;
+        text += '\r';
+    }
+    return text;
+}
+
+const Label* labelOnFrame(const Movie& movie, int32_t frame) {
+    for (const Label& label : movie.labels)
+        if (label.frame == frame) return &label;
+    return nullptr;
+}
+
 MovieWindow& findOrCreateWindow(std::string_view name) {
     StageState& state = stage();
     for (const std::unique_ptr<MovieWindow>& window : state.windows) {

@@ -55,6 +55,15 @@ void switchMovie(Movie& movie, int32_t frame);
 // Lingo's `go`: records a request in the current context; the next frame advance carries it out.
 void requestGo(const LingoValue* arguments, int count);
 
+// marker(offset): the frame of the marker at or before the context's frame (0), of the offset-th
+// marker after the frame (1, 2 ...), or of the offset-th marker before that one (-1, -2 ...). Like
+// `go next` and `go previous`, a marker that does not exist gives the context's own frame.
+int32_t markerFrame(const MovieContext& context, int32_t offset);
+// The movie's label names in frame order, each followed by a RETURN.
+std::string labelListText(const Movie& movie);
+// The name of the label on exactly this frame, or nothing.
+const Label* labelOnFrame(const Movie& movie, int32_t frame);
+
 // The window of that name (letter case ignored), made and put at the head of the list when absent.
 MovieWindow& findOrCreateWindow(std::string_view name);
 // The window whose context this is, or nothing for the stage.

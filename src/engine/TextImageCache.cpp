@@ -96,6 +96,11 @@ void frameImage(const TextBox& box, const std::vector<uint32_t>& textPixels, uin
 
 }  // namespace
 
+TextAreaPlacement textAreaPlacement(const DecodedText& text) {
+    const TextBox box = textBoxOf(text);
+    return {box.inset, box.textWidth};
+}
+
 uint32_t textDrawColor(const DecodedText& text, const ArgbPalette& palette) {
     if (text.textColor & DecodedText::rgbColorFlag) return opaqueBlack | (text.textColor & rgbMask);
     return palette[text.textColor & 0xFF];

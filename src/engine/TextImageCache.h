@@ -33,6 +33,14 @@ struct TextImageCache {
 
 inline constexpr uint32_t backgroundAlpha = 0x01000000;
 
+// Where a field image's text area lies: `inset` pixels in from its top-left corner (border and
+// margin), `width` pixels wide.
+struct TextAreaPlacement {
+    int32_t inset = 0;
+    int32_t width = 1;
+};
+TextAreaPlacement textAreaPlacement(const DecodedText& text);
+
 // The colour a field's text is drawn in: RGB when bit 24 is set, else a palette index.
 uint32_t textDrawColor(const DecodedText& text, const ArgbPalette& palette);
 // The current image of a text for this composition; valid until the next call. A box that grows

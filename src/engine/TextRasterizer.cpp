@@ -158,6 +158,24 @@ int32_t renderTextWithFont(const DecodedText& text, const platform::Font* font, 
     return needed;
 }
 
+int32_t charIndexAt(const DecodedText& text, const platform::Font* font, int32_t width, int32_t x, int32_t y) {
+    if (!font || width <= 0 || x < 0 || y < 0) return -1;
+    const int32_t lineHeight = std::max(font->lineHeight(), 1);
+    const int32_t lineCount = breakLines(text.text, width, *font, nullptr, 0);
+    const int32_t lineNumber = y / lineHeight;
+    if (lineNumber >= lineCount) return -1;
+    std::vector<TextLine> lines(static_cast<size_t>(lineCount));
+    breakLines(text.text, width, *font, lines.data(), lineCount);
+    const TextLine& line = lines[size_t(lineNumber)];
+    const std::string_view shown(line.start, size_t(line.length));
+    const int32_t left = alignmentShift(text.alignment, width, shown.empty() ? 0 : font->textWidth(shown));
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (x < left + font->textWidth(shown.substr(0, i + 1)))
+            return x < left ? -1 : int32_t(line.start - text.text.data()) + int32_t(i);
+    }
+    return -1;
+}
+
 int32_t renderText(const DecodedText& text, uint32_t* destination, int32_t width, int32_t height,
                    uint32_t color, bool caret) {
     return renderTextWithFont(text, fontForText(text), destination, width, height, color, caret);

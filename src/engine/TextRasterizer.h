@@ -34,6 +34,10 @@ int32_t renderText(const DecodedText& text, uint32_t* destination, int32_t width
 int32_t renderTextWithFont(const DecodedText& text, const platform::Font* font, uint32_t* destination,
                            int32_t width, int32_t height, uint32_t color, bool caret);
 
+// The byte offset in `text.text` of the character drawn at (x, y) of a text area `width` pixels wide,
+// laid out as renderTextWithFont lays it out; -1 when no character is there (or no font).
+int32_t charIndexAt(const DecodedText& text, const platform::Font* font, int32_t width, int32_t x, int32_t y);
+
 // Where the rasteriser gets its fonts: platform::openFont unless a test puts in its own.
 using FontOpener = std::unique_ptr<platform::Font> (*)(const platform::FontRequest&);
 

@@ -7,15 +7,23 @@
 
 #include "base/Session.h"
 #include "base/Text.h"
+#include "engine/ClockText.h"
 #include "engine/EngineServices.h"
 #include "engine/EngineState.h"
+#include "engine/Input.h"
 #include "engine/MemberRefs.h"
+#include "engine/Menus.h"
 #include "engine/Navigation.h"
+#include "engine/SpriteGeometry.h"
 #include "engine/SpriteHitTest.h"
+#include "engine/TextImageCache.h"
+#include "engine/TextRasterizer.h"
 #include "lingo/Chunks.h"
 #include "lingo/Diagnostics.h"
 #include "lingo/Runtime.h"
 #include "moviefiles/Movie.h"
+#include "moviefiles/Text.h"
+#include "platform/Platform.h"
 
 namespace tovrank {
 
@@ -86,6 +94,81 @@ LingoValue pollMouseDown() {
     return truth(stage().mouseDown);
 }
 
+// The character of a field sprite under the pointer: the field's text and the character's byte
+// offset in it; no text when the pointer is over no character of a field.
+struct CharUnderPointer {
+    const std::string* text = nullptr;
+    int32_t index = -1;
+};
+
+CharUnderPointer charUnderPointer() {
+    MovieContext& context = currentContext();
+    const int32_t channel = channelUnderPointer();
+    CastLib* castLib = nullptr;
+    CastMember* member = channel ? channelMember(context, channel, &castLib) : nullptr;
+    if (!member || !castLib || member->type != MemberType::field) return {};
+    const DecodedText* text = decodeText(*castLib, *member);
+    if (!text) return {};
+    const ContextPoint pointer = pointerInContext(context);
+    const SpriteRect rect = spriteRect(context, channel);
+    const TextAreaPlacement area = textAreaPlacement(*text);
+    const int32_t index = charIndexAt(*text, fontForText(*text), area.width,
+                                      wrappingSub(pointer.x, wrappingAdd(rect.left, area.inset)),
+                                      wrappingSub(pointer.y, wrappingAdd(rect.top, area.inset)));
+    if (index < 0) return {};
+    return {&text->text, index};
+}
+
+// The number of the char, word, item or line (chunk types 1 ... 4) under the pointer in a field
+// sprite; -1 when there is none (also over the space between two words).
+LingoValue chunkUnderPointer(int32_t type) {
+    const CharUnderPointer under = charUnderPointer();
+    if (!under.text) return integer(-1);
+    const std::string_view text(*under.text);
+    const size_t index = size_t(under.index);
+    if (type == 1) return integer(under.index + 1);
+    if (type == 2) {
+        if (countChunks(text.substr(index, 1), 2) == 0) return integer(-1);
+        return integer(countChunks(text.substr(0, index + 1), 2));
+    }
+    // The separators before the character, each starting one more item or line.
+    return integer(countChunks(std::string(text.substr(0, index)) + 'x', type));
+}
+
+// The selected text of the field that has the insertion point; "" when no field has it.
+LingoValue selectionText() {
+    MovieContext& context = currentContext();
+    const int32_t channel = focusedFieldChannel(context);
+    CastLib* castLib = nullptr;
+    CastMember* member = channel ? channelMember(context, channel, &castLib) : nullptr;
+    const DecodedText* text = member && castLib ? decodeText(*castLib, *member) : nullptr;
+    if (!text) return LingoValue::string("");
+    const int32_t size = int32_t(text->text.size());
+    const int32_t start = std::clamp(stage().selStart, 0, size);
+    const int32_t end = std::clamp(stage().selEnd, start, size);
+    return LingoValue::string(std::string_view(text->text).substr(size_t(start), size_t(end - start)));
+}
+
+// The wall clock, not the engine clock: headless runs read the real date and time as well.
+LingoValue dateProperty(ClockForm form) {
+    return polled(LingoValue::string(dateText(platform::localTime(), form)));
+}
+LingoValue timeProperty(ClockForm form) {
+    return polled(LingoValue::string(timeText(platform::localTime(), form)));
+}
+
+LingoValue labelList() {
+    const Movie* movie = currentContext().movie;
+    return LingoValue::string(movie ? labelListText(*movie) : std::string());
+}
+
+// The label of the current frame; 0 when the frame has none.
+LingoValue frameLabel() {
+    const MovieContext& context = currentContext();
+    const Label* label = context.movie ? labelOnFrame(*context.movie, context.frame) : nullptr;
+    return label ? LingoValue::string(label->name) : integer(0);
+}
+
 using TheReader = LingoValue (*)();
 
 // Names in lower case.
@@ -133,6 +216,21 @@ const std::unordered_map<std::string, TheReader>& thePropertyTable() {
         {"paramcount", [] { return integer(0); }},
         {"floatprecision", [] { return integer(lingoRuntime().floatPrecision); }},
         {"pausestate", [] { return truth(currentContext().paused); }},
+        {"date", [] { return dateProperty(ClockForm::shortForm); }},
+        {"time", [] { return timeProperty(ClockForm::shortForm); }},
+        // On Windows the command key is the Control key.
+        {"commanddown", [] { return polled(truth(stage().controlDown)); }},
+        {"controldown", [] { return polled(truth(stage().controlDown)); }},
+        {"optiondown", [] { return polled(truth(stage().optionDown)); }},
+        {"shiftdown", [] { return polled(truth(stage().shiftDown)); }},
+        {"mousechar", [] { return polled(chunkUnderPointer(1)); }},
+        {"mouseword", [] { return polled(chunkUnderPointer(2)); }},
+        {"mouseitem", [] { return polled(chunkUnderPointer(3)); }},
+        {"mouseline", [] { return polled(chunkUnderPointer(4)); }},
+        {"labellist", labelList},
+        {"framelabel", frameLabel},
+        {"selection", selectionText},
+        {"updatemovieenabled", [] { return integer(stage().updateMovieEnabled); }},
     };
     return table;
 }
@@ -163,6 +261,9 @@ const std::unordered_map<std::string, MovieProperty>& moviePropertyTable() {
         {"itemdelimiter",
          {[] { return oneCharacter(chunkSettings().itemDelimiter); },
           [](LingoValue value) { setItemDelimiter(plainText(value)); }}},
+        {"updatemovieenabled",
+         {[] { return integer(stage().updateMovieEnabled); },
+          [](LingoValue value) { stage().updateMovieEnabled = toInteger(value); }}},
     };
     return table;
 }
@@ -200,6 +301,27 @@ struct SystemProperty {
     SystemWriter write;  // nullptr: ignored
 };
 
+// Group 0, numbers 6 ... 11: the time and the date in their short, abbreviated and long forms.
+constexpr int32_t firstClockProperty = 6;
+constexpr int32_t lastClockProperty = 11;
+
+LingoValue clockProperty(int32_t property) {
+    switch (property) {
+        case 6:
+            return timeProperty(ClockForm::shortForm);
+        case 7:
+            return timeProperty(ClockForm::abbreviated);
+        case 8:
+            return timeProperty(ClockForm::longForm);
+        case 9:
+            return dateProperty(ClockForm::shortForm);
+        case 10:
+            return dateProperty(ClockForm::abbreviated);
+        default:
+            return dateProperty(ClockForm::longForm);
+    }
+}
+
 const SystemProperty systemProperties[] = {
     {6, [] { return integer(colorDepth); }, nullptr},
     {8, [] { return integer(stage().systemProperty8); },
@@ -214,6 +336,9 @@ const SystemProperty systemProperties[] = {
          stage().soundLevel = toInteger(value);
          engineServices().audio.setSoundLevel(stage().soundLevel);
      }},
+    {23, [] { return integer(stage().selEnd); }, [](const LingoValue& value) { stage().selEnd = toInteger(value); }},
+    {24, [] { return integer(stage().selStart); },
+     [](const LingoValue& value) { stage().selStart = toInteger(value); }},
     {27, [] { return integer(int32_t(stage().stageColor)); },
      [](const LingoValue& value) { stage().stageColor = uint32_t(toInteger(value)); }},
     {34, [] { return polled(integer(ticksSince(stage().timerStart))); }, nullptr},
@@ -249,6 +374,7 @@ void setMovieProperty(int32_t name, LingoValue value) {
 LingoValue getScriptOrLastChunkProperty(int32_t property, const LingoValue* operands, int count) {
     if (property == floatPrecisionProperty) return integer(lingoRuntime().floatPrecision);
     if (const LingoValue* slot = eventScriptSlot(property)) return *slot;
+    if (property >= firstClockProperty && property <= lastClockProperty) return clockProperty(property);
     if (property > leftChunkProperty && count >= 1)
         return lastChunk(operands[0], property - leftChunkProperty);
     return LingoValue();
@@ -290,6 +416,7 @@ void setSystemProperty(int32_t property, const LingoValue*, int, LingoValue valu
 }
 
 LingoValue getCastCountProperty(int32_t property, const LingoValue* operands, int count) {
+    if (property == 3) return integer(installedMenuCount());
     const Movie* movie = currentContext().movie;
     if (!movie) return integer(0);
     if (property == 4) return integer(movie->castLibCount());

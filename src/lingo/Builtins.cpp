@@ -208,6 +208,20 @@ void builtinGetaProp(LingoValue& result, const LingoValue* args, int count) {
     }
 }
 
+// findPos(x, p): the number of the first pair whose key is p; void when none. A linear list's
+// properties are its positions: p itself when the list has that item.
+void builtinFindPos(LingoValue& result, const LingoValue* args, int count) {
+    const LingoValue& x = arg(args, count, 0);
+    const LingoValue& property = arg(args, count, 1);
+    result = LingoValue();
+    if (const Items* items = propertyItems(x)) {
+        if (auto pair = findPropertyPair(*items, property)) result = LingoValue::integer(int32_t(*pair + 1));
+    } else if (const Items* items = linearItems(x)) {
+        const int32_t position = toInteger(property);
+        if (position >= 1 && size_t(position) <= items->size()) result = LingoValue::integer(position);
+    }
+}
+
 void builtinSetaProp(LingoValue& result, const LingoValue* args, int count) {
     const LingoValue& x = arg(args, count, 0);
     const LingoValue& property = arg(args, count, 1);
@@ -612,6 +626,7 @@ const BuiltinEntry kBuiltins[] = {
     {"addProp", builtinAddProp},
     {"deleteProp", builtinDeleteProp},
     {"getPropAt", builtinGetPropAt},
+    {"findPos", builtinFindPos},
     {"duplicate", builtinDuplicate},
     {"point", builtinPoint},
     {"rect", builtinRect},

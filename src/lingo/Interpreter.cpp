@@ -683,15 +683,18 @@ bool isLayoutGroup(int32_t group) {
     return group == 9 || group == 10 || group == 11 || group == 13;
 }
 
+// Menus (group 2) take the menu number; menu items (group 3) the item and the menu number.
 int32_t getTheOperandCount(const Execution& x, int32_t group, int32_t property) {
-    if (group == 1 || group == 4 || group == 6 || (group == 0 && property > 11)) return 1;
+    if (group == 3) return 2;
+    if (group == 1 || group == 2 || group == 4 || group == 6 || (group == 0 && property > 11)) return 1;
     // `the number of castMembers`: the older layout's compiler pushes no castLib for it.
     if (group == 8 && property == 2) return literalRecordSize(x) == 6 ? 0 : 1;
     return isLayoutGroup(group) ? layoutOperandCount(x) : 0;
 }
 
 int32_t setTheOperandCount(const Execution& x, int32_t group) {
-    if (group == 4 || group == 6) return 1;
+    if (group == 3) return 2;
+    if (group == 2 || group == 4 || group == 6) return 1;
     return isLayoutGroup(group) ? layoutOperandCount(x) : 0;
 }
 

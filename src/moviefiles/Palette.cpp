@@ -1,5 +1,7 @@
 #include "moviefiles/Palette.h"
 
+#include <climits>
+
 #include "moviefiles/ChunkFile.h"
 #include "moviefiles/Movie.h"
 
@@ -135,6 +137,23 @@ bool loadMemberPalette(CastLib& castLib, CastMember& member) {
     }
     member.paletteLoaded = true;
     return true;
+}
+
+int32_t nearestPaletteIndex(const PaletteTable& palette, uint32_t rgb) {
+    const int32_t red = int32_t(rgb >> 16 & 0xFF), green = int32_t(rgb >> 8 & 0xFF), blue = int32_t(rgb & 0xFF);
+    int32_t best = 0;
+    int32_t bestDistance = INT32_MAX;
+    for (int32_t i = 0; i < 256; ++i) {
+        const int32_t dr = palette[size_t(3 * i)] - red;
+        const int32_t dg = palette[size_t(3 * i + 1)] - green;
+        const int32_t db = palette[size_t(3 * i + 2)] - blue;
+        const int32_t distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 }  // namespace tovrank

@@ -22,6 +22,9 @@ const PaletteTable& windowsPaletteAlt();
 // The built-in palette of an id: -101 and -102 the Windows palettes, any other the system
 // palette (ids of 1 and above name palette members and are not looked up here).
 const PaletteTable& builtInPalette(int32_t id);
+// The index of the palette colour nearest to 0xRRGGBB (least squared distance; the lowest index
+// among equals).
+int32_t nearestPaletteIndex(const PaletteTable& palette, uint32_t rgb);
 // The palette id a stored palette reference stands for, in a movie's default palette and in a bitmap
 // member's record alike: built-in ids are stored one higher (a stored -100 is -101, 0 is -1).
 int32_t storedPaletteLookupId(int32_t storedPalette);

@@ -16,6 +16,18 @@ namespace tovrank::platform {
 uint32_t tickCount();
 void sleepMilliseconds(int milliseconds);
 
+// The wall clock in the user's time zone.
+struct LocalTime {
+    int32_t year = 1970;
+    int32_t month = 1;    // 1 ... 12
+    int32_t day = 1;      // 1 ... 31
+    int32_t weekday = 4;  // 0 Sunday ... 6 Saturday
+    int32_t hour = 0;     // 0 ... 23
+    int32_t minute = 0;
+    int32_t second = 0;
+};
+LocalTime localTime();
+
 // ---- standard streams ------------------------------------------------------------------------
 // Unbuffered write to standard error that is safe inside a fatal-signal or exception handler.
 void writeStandardErrorRaw(const char* text, size_t length);

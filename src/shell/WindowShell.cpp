@@ -65,8 +65,19 @@ void handleMouse(const WindowEvent& event) {
     }
 }
 
+// Shift, Control and Alt are held state that Lingo reads (the shiftDown ...), not key events.
+void noteModifierKey(const WindowEvent& event) {
+    const bool down = event.kind == WindowEventKind::keyDown;
+    if (event.key == KeyId::shift) handleModifierKey(ModifierKey::shift, down);
+    if (event.key == KeyId::control) handleModifierKey(ModifierKey::control, down);
+    if (event.key == KeyId::alt) handleModifierKey(ModifierKey::option, down);
+}
+
 void handleKeyboard(const WindowEvent& event) {
-    if (isModifierKey(event.key)) return;
+    if (isModifierKey(event.key)) {
+        noteModifierKey(event);
+        return;
+    }
     // Keys pressed with Alt belong to the system; Alt+Enter switches full screen.
     if (event.altHeld) {
         if (event.kind == WindowEventKind::keyDown && event.key == KeyId::enter) toggleFullscreen();

@@ -133,7 +133,8 @@ TEST_F(MemberPropertiesTest, PropertiesOfMembersOfEveryType) {
         {ref(1, 9), "duration", "90"},
         {ref(1, 1), "duration", "0"},
         {ref(1, 1), "fileName", "\"\""},
-        {ref(1, 2), "foreColor", std::to_string(int32_t(DecodedText::rgbColorFlag))},
+        // Black stored as RGB: the test palette's black.
+        {ref(1, 2), "foreColor", std::to_string(black)},
         {ref(1, 1), "foreColor", "255"},
         {ref(1, 2), "backColor", "0"},
         {ref(1, 2), "textSize", "12"},
@@ -147,6 +148,23 @@ TEST_F(MemberPropertiesTest, PropertiesOfMembersOfEveryType) {
     for (const Case& c : cases)
         EXPECT_EQ(literalText(getMemberProperty(c.reference, c.name)), c.literal)
             << literalText(c.reference) << " " << c.name;
+}
+
+TEST_F(MemberPropertiesTest, TextColoursStoredAsRgbReadAsTheNearestPaletteIndex) {
+    const struct {
+        uint32_t stored;
+        int32_t index;
+    } cases[] = {
+        {DecodedText::rgbColorFlag | 0xFF0000, red},
+        {DecodedText::rgbColorFlag | 0x0000F0, blue},
+        {DecodedText::rgbColorFlag | 0x808080, 128},
+        {DecodedText::rgbColorFlag | 0xFFFFFF, white},
+        {35, 35},  // a palette index stays
+    };
+    for (const auto& c : cases) {
+        label().textColor = c.stored;
+        EXPECT_EQ(literalText(getMemberProperty(ref(1, 2), "foreColor")), std::to_string(c.index)) << c.stored;
+    }
 }
 
 TEST_F(MemberPropertiesTest, MembersThatDoNotExistHaveANumberOfMinusOneEmptyTextsAndZeros) {

@@ -69,6 +69,44 @@ TEST_F(NavigationTest, GoLoopNextAndPreviousFollowTheMarkers) {
     context.movie = nullptr;
 }
 
+// marker(n) counts markers from the frame as `go loop`, `go next` and `go previous` do; a marker
+// that does not exist gives the frame itself.
+TEST_F(NavigationTest, MarkersRelativeToTheCurrentFrame) {
+    Movie movie;
+    movie.score.frames.resize(12);
+    movie.labels = {{"loop", 9}, {"b", 5}, {"a", 2}, {"again", 5}};
+    MovieContext context;
+    context.movie = &movie;
+    struct Case {
+        int32_t frame, offset, expected;
+    };
+    const Case cases[] = {
+        {1, 0, 1},  {1, -1, 1}, {1, 1, 2}, {1, 3, 9},  {1, 4, 1},   // before the first marker
+        {2, 0, 2},  {2, -1, 2}, {2, 1, 5}, {3, 0, 2},  {3, 1, 5},   // on and after the first
+        {6, 0, 5},  {6, -1, 2}, {6, -2, 6}, {6, 1, 9}, {6, 2, 6},   // two labels on frame 5 are one marker
+        {12, 0, 9}, {12, -2, 2}, {12, 1, 12},
+    };
+    for (const Case& c : cases) {
+        context.frame = c.frame;
+        EXPECT_EQ(markerFrame(context, c.offset), c.expected) << "marker(" << c.offset << ") on " << c.frame;
+    }
+    Movie unmarked;
+    context.movie = &unmarked;
+    context.frame = 4;
+    for (int32_t offset : {-1, 0, 1})
+        EXPECT_EQ(markerFrame(context, offset), 4) << offset;
+}
+
+TEST_F(NavigationTest, LabelListInFrameOrderAndTheLabelOfAFrame) {
+    Movie movie;
+    movie.labels = {{"loop", 9}, {"b", 5}, {"a", 2}};
+    EXPECT_EQ(labelListText(movie), "a\rb\rloop\r");
+    EXPECT_EQ(labelListText(Movie()), "");
+    ASSERT_NE(labelOnFrame(movie, 5), nullptr);
+    EXPECT_EQ(labelOnFrame(movie, 5)->name, "b");
+    EXPECT_EQ(labelOnFrame(movie, 6), nullptr);
+}
+
 TEST_F(NavigationTest, EveryFormOfANameFindsTheSameCachedMovie) {
     startEngine();
     Movie* plain = loadMovieByName("clicks");

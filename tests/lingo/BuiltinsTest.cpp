@@ -56,9 +56,9 @@ TEST_F(BuiltinsTest, EveryNameIsRegistered) {
         "offsetRect", "string",    "length",    "voidp",    "objectp", "symbolp",   "stringp",   "integerp",
         "floatp",     "listp",     "abs",       "integer",  "float",   "random",    "charToNum", "numToChar",
         "offset",     "value",     "ilk",       "nothing",  "max",     "min",       "list",      "sort",
-        "symbol",     "sqrt",      "chars",
+        "symbol",     "sqrt",      "chars",     "findPos",
     };
-    EXPECT_EQ(std::size(names), 51u);
+    EXPECT_EQ(std::size(names), 52u);
     std::set<NativeFunction> functions;
     for (const char* name : names) {
         const NativeFunction function = findBuiltin(intern(name));
@@ -67,7 +67,7 @@ TEST_F(BuiltinsTest, EveryNameIsRegistered) {
     }
     EXPECT_EQ(findBuiltin(intern("SETPROP")), findBuiltin(intern("setaProp")));
     EXPECT_EQ(findBuiltin(intern("getProp")), findBuiltin(intern("getaProp")));
-    EXPECT_EQ(functions.size(), 49u);  // two pairs share a function
+    EXPECT_EQ(functions.size(), 50u);  // two pairs share a function
 }
 
 // Calls that change their first argument: the list afterwards and the result.
@@ -253,6 +253,14 @@ TEST_F(BuiltinsTest, ReadingListsAndPropertyLists) {
         {"getPropAt", {pairs, integer(2)}, "#b"},
         {"getPropAt", {pairs, integer(4)}, "<Void>"},
         {"getPropAt", {list({integer(1)}), integer(1)}, "<Void>"},
+        {"findPos", {pairs, sym("c")}, "3"},
+        {"findPos", {pairs, sym("z")}, "<Void>"},
+        {"findPos", {textKeys, sym("a")}, "<Void>"},
+        {"findPos", {list({integer(5), integer(6)}), integer(2)}, "2"},
+        {"findPos", {list({integer(5), integer(6)}), integer(3)}, "<Void>"},
+        {"findPos", {list({integer(5), integer(6)}), integer(0)}, "<Void>"},
+        {"findPos", {LingoValue(), integer(1990)}, "<Void>"},
+        {"findPos", {}, "<Void>"},
         {"max", {integer(3), integer(7), real(7.0)}, "7"},
         {"max", {}, "<Void>"},
         {"max", {list()}, "<Void>"},

@@ -186,5 +186,28 @@ TEST(PlatformClock, SleepAdvancesTheTickCount) {
     EXPECT_GE(uint32_t(platform::tickCount() - before), 10u);
 }
 
+// The wall clock of this very run: each field within its range, and the weekday the date has.
+TEST(PlatformClock, LocalTimeIsADateOfThisCentury) {
+    const platform::LocalTime now = platform::localTime();
+    EXPECT_GE(now.year, 2000);
+    EXPECT_LT(now.year, 2100);
+    EXPECT_GE(now.month, 1);
+    EXPECT_LE(now.month, 12);
+    EXPECT_GE(now.day, 1);
+    EXPECT_LE(now.day, 31);
+    EXPECT_GE(now.hour, 0);
+    EXPECT_LE(now.hour, 23);
+    EXPECT_GE(now.minute, 0);
+    EXPECT_LE(now.minute, 59);
+    EXPECT_GE(now.second, 0);
+    EXPECT_LE(now.second, 60);
+    // Zeller's congruence for the Gregorian calendar, Sunday as 0.
+    const int32_t month = now.month < 3 ? now.month + 12 : now.month;
+    const int32_t year = now.month < 3 ? now.year - 1 : now.year;
+    const int32_t saturdayFirst =
+        (now.day + 13 * (month + 1) / 5 + year % 100 + year % 100 / 4 + year / 100 / 4 + 5 * (year / 100)) % 7;
+    EXPECT_EQ(now.weekday, (saturdayFirst + 6) % 7);
+}
+
 }  // namespace
 }  // namespace tovrank

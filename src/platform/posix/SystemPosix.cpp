@@ -24,6 +24,14 @@ uint32_t tickCount() {
     return uint32_t(uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000);
 }
 
+LocalTime localTime() {
+    const time_t now = time(nullptr);
+    tm parts{};
+    if (!localtime_r(&now, &parts)) return {};
+    return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_wday,
+            parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+}
+
 void sleepMilliseconds(int milliseconds) {
     if (milliseconds <= 0) return;
     timespec pause{milliseconds / 1000, long(milliseconds % 1000) * 1000000L};

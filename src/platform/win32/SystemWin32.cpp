@@ -97,6 +97,12 @@ uint32_t tickCount() {
     return GetTickCount();
 }
 
+LocalTime localTime() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return {now.wYear, now.wMonth, now.wDay, now.wDayOfWeek, now.wHour, now.wMinute, now.wSecond};
+}
+
 void sleepMilliseconds(int milliseconds) {
     if (milliseconds > 0) Sleep(DWORD(milliseconds));
 }
