@@ -6,6 +6,7 @@
 #include "engine/ObjectProperties.h"
 #include "engine/SpriteProperties.h"
 #include "engine/TheProperties.h"
+#include "lingo/PropertyIds.h"
 #include "lingo/Runtime.h"
 
 namespace tovrank {
@@ -15,44 +16,44 @@ namespace {
 using GroupReader = LingoValue (*)(int32_t property, const LingoValue* operands, int count);
 using GroupWriter = void (*)(int32_t property, const LingoValue* operands, int count, LingoValue value);
 
-struct PropertyGroup {
-    int32_t group;
+struct GroupAccess {
+    PropertyGroup group;
     GroupReader read;
     GroupWriter write;  // nullptr: writes are ignored
 };
 
-constexpr PropertyGroup propertyGroups[] = {
-    {0, getScriptOrLastChunkProperty, setScriptOrLastChunkProperty},
-    {1, getChunkCountProperty, nullptr},
-    {2, getMenuProperty, setMenuProperty},
-    {3, getMenuItemProperty, setMenuItemProperty},
-    {4, getSoundChannelProperty, setSoundChannelProperty},
-    {6, getSpriteProperty, setSpriteProperty},
-    {7, getSystemProperty, setSystemProperty},
-    {8, getCastCountProperty, nullptr},
+constexpr GroupAccess propertyGroups[] = {
+    {PropertyGroup::Movie, getScriptOrLastChunkProperty, setScriptOrLastChunkProperty},
+    {PropertyGroup::ChunkCount, getChunkCountProperty, nullptr},
+    {PropertyGroup::Menu, getMenuProperty, setMenuProperty},
+    {PropertyGroup::MenuItem, getMenuItemProperty, setMenuItemProperty},
+    {PropertyGroup::SoundChannel, getSoundChannelProperty, setSoundChannelProperty},
+    {PropertyGroup::Sprite, getSpriteProperty, setSpriteProperty},
+    {PropertyGroup::System, getSystemProperty, setSystemProperty},
+    {PropertyGroup::CastCount, getCastCountProperty, nullptr},
     // The member groups differ only in the operands the interpreter pops.
-    {9, getMemberGroupProperty, setMemberGroupProperty},
-    {10, getMemberGroupProperty, setMemberGroupProperty},
-    {11, getMemberGroupProperty, setMemberGroupProperty},
-    {13, getMemberGroupProperty, setMemberGroupProperty},
+    {PropertyGroup::Cast, getMemberGroupProperty, setMemberGroupProperty},
+    {PropertyGroup::Member, getMemberGroupProperty, setMemberGroupProperty},
+    {PropertyGroup::Field, getMemberGroupProperty, setMemberGroupProperty},
+    {PropertyGroup::DigitalVideo, getMemberGroupProperty, setMemberGroupProperty},
 };
 
-const PropertyGroup* findGroup(int32_t group) {
-    for (const PropertyGroup& entry : propertyGroups)
-        if (entry.group == group) return &entry;
+const GroupAccess* findGroup(int32_t group) {
+    for (const GroupAccess& entry : propertyGroups)
+        if (groupNumber(entry.group) == group) return &entry;
     return nullptr;
 }
 
 }  // namespace
 
 LingoValue getPropertyById(int32_t group, int32_t property, const LingoValue* operands, int count) {
-    const PropertyGroup* entry = findGroup(group);
+    const GroupAccess* entry = findGroup(group);
     return entry ? entry->read(property, operands, count) : LingoValue();
 }
 
 void setPropertyById(int32_t group, int32_t property, const LingoValue* operands, int count,
                      LingoValue value) {
-    const PropertyGroup* entry = findGroup(group);
+    const GroupAccess* entry = findGroup(group);
     if (entry && entry->write) entry->write(property, operands, count, std::move(value));
 }
 

@@ -128,7 +128,7 @@ struct StageState {
     bool shiftDown = false, controlDown = false, optionDown = false;
 
     int32_t soundLevel = 7;
-    int32_t systemProperty8 = 0;  // readable and writable, no other effect
+    int32_t exitLock = 0;  // the exitLock: readable and writable, no other effect here
     int32_t updateMovieEnabled = 0;
     LingoValue actorList;         // an empty linear list on first read
 

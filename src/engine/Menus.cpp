@@ -6,6 +6,7 @@
 #include "engine/MemberProperties.h"
 #include "lingo/BuiltinRegistry.h"
 #include "lingo/Literal.h"
+#include "lingo/PropertyIds.h"
 
 namespace tovrank {
 
@@ -100,27 +101,27 @@ int32_t installedMenuCount() {
 LingoValue getMenuProperty(int32_t property, const LingoValue* operands, int count) {
     const Menu* menu = count >= 1 ? menuAt(toInteger(operands[0])) : nullptr;
     if (!menu) return LingoValue();
-    if (property == 1) return LingoValue::string(menu->name);
-    if (property == 2) return LingoValue::integer(int32_t(menu->items.size()));
+    if (property == int32_t(MenuProperty::Name)) return LingoValue::string(menu->name);
+    if (property == int32_t(MenuProperty::NumberOfItems)) return LingoValue::integer(int32_t(menu->items.size()));
     return LingoValue();
 }
 
 void setMenuProperty(int32_t property, const LingoValue* operands, int count, LingoValue value) {
     Menu* menu = count >= 1 ? menuAt(toInteger(operands[0])) : nullptr;
-    if (menu && property == 1) menu->name = boundedCopy(plainText(value), maxMenuName);
+    if (menu && property == int32_t(MenuProperty::Name)) menu->name = boundedCopy(plainText(value), maxMenuName);
 }
 
 LingoValue getMenuItemProperty(int32_t property, const LingoValue* operands, int count) {
     const MenuItem* item = menuItemAt(operands, count);
     if (!item) return LingoValue();
-    switch (property) {
-        case 1:
+    switch (MenuItemProperty(property)) {
+        case MenuItemProperty::Name:
             return LingoValue::string(item->name);
-        case 2:
+        case MenuItemProperty::CheckMark:
             return truth(item->checkMark);
-        case 3:
+        case MenuItemProperty::Enabled:
             return truth(item->enabled);
-        case 4:
+        case MenuItemProperty::Script:
             return LingoValue::string(item->script);
         default:
             return LingoValue();
@@ -130,17 +131,17 @@ LingoValue getMenuItemProperty(int32_t property, const LingoValue* operands, int
 void setMenuItemProperty(int32_t property, const LingoValue* operands, int count, LingoValue value) {
     MenuItem* item = menuItemAt(operands, count);
     if (!item) return;
-    switch (property) {
-        case 1:
+    switch (MenuItemProperty(property)) {
+        case MenuItemProperty::Name:
             item->name = boundedCopy(plainText(value), maxMenuName);
             break;
-        case 2:
+        case MenuItemProperty::CheckMark:
             item->checkMark = isTrue(value);
             break;
-        case 3:
+        case MenuItemProperty::Enabled:
             item->enabled = isTrue(value);
             break;
-        case 4:
+        case MenuItemProperty::Script:
             item->script = plainText(value);
             break;
         default:

@@ -20,6 +20,7 @@
 #include "engine/TextRasterizer.h"
 #include "lingo/Chunks.h"
 #include "lingo/Diagnostics.h"
+#include "lingo/PropertyIds.h"
 #include "lingo/Runtime.h"
 #include "moviefiles/Movie.h"
 #include "moviefiles/Text.h"
@@ -32,8 +33,8 @@ namespace {
 constexpr int32_t colorDepth = 8;
 constexpr int32_t machineType = 256;
 constexpr int32_t maxInteger = 2147483647;
-constexpr int32_t leftChunkProperty = 11;  // 12 ... 15: the last char, word, item or line
-constexpr int32_t floatPrecisionProperty = 0;
+// The number of the last-chunk property of chunk type 1, minus one.
+constexpr int32_t leftChunkProperty = int32_t(MovieGroupProperty::LastChar) - 1;
 
 LingoValue integer(int32_t value) {
     return LingoValue::integer(value);
@@ -278,14 +279,14 @@ const MovieProperty* findMovieProperty(int32_t name) {
 
 LingoValue* eventScriptSlot(int32_t property) {
     MovieContext& context = currentContext();
-    switch (property) {
-        case 1:
+    switch (MovieGroupProperty(property)) {
+        case MovieGroupProperty::MouseDownScript:
             return &context.mouseDownScript;
-        case 2:
+        case MovieGroupProperty::MouseUpScript:
             return &context.mouseUpScript;
-        case 3:
+        case MovieGroupProperty::KeyDownScript:
             return &context.keyDownScript;
-        case 4:
+        case MovieGroupProperty::KeyUpScript:
             return &context.keyUpScript;
         default:
             return nullptr;
@@ -295,59 +296,65 @@ LingoValue* eventScriptSlot(int32_t property) {
 using SystemReader = LingoValue (*)();
 using SystemWriter = void (*)(const LingoValue& value);
 
-struct SystemProperty {
-    int32_t number;
+struct SystemValue {
+    SystemProperty number;
     SystemReader read;
     SystemWriter write;  // nullptr: ignored
 };
 
-// Group 0, numbers 6 ... 11: the time and the date in their short, abbreviated and long forms.
-constexpr int32_t firstClockProperty = 6;
-constexpr int32_t lastClockProperty = 11;
+// The time and the date in their short, abbreviated and long forms.
+bool isClockProperty(int32_t property) {
+    return property >= int32_t(MovieGroupProperty::ShortTime) && property <= int32_t(MovieGroupProperty::LongDate);
+}
 
 LingoValue clockProperty(int32_t property) {
-    switch (property) {
-        case 6:
+    switch (MovieGroupProperty(property)) {
+        case MovieGroupProperty::ShortTime:
             return timeProperty(ClockForm::shortForm);
-        case 7:
+        case MovieGroupProperty::AbbreviatedTime:
             return timeProperty(ClockForm::abbreviated);
-        case 8:
+        case MovieGroupProperty::LongTime:
             return timeProperty(ClockForm::longForm);
-        case 9:
+        case MovieGroupProperty::ShortDate:
             return dateProperty(ClockForm::shortForm);
-        case 10:
+        case MovieGroupProperty::AbbreviatedDate:
             return dateProperty(ClockForm::abbreviated);
         default:
             return dateProperty(ClockForm::longForm);
     }
 }
 
-const SystemProperty systemProperties[] = {
-    {6, [] { return integer(colorDepth); }, nullptr},
-    {8, [] { return integer(stage().systemProperty8); },
-     [](const LingoValue& value) { stage().systemProperty8 = toInteger(value); }},
-    {13, [] { return polled(oneCharacter(char(stage().lastKey))); }, nullptr},
-    {14, [] { return polled(integer(ticksSince(stage().lastClickTime))); }, nullptr},
-    {16, [] { return polled(integer(stage().keyCode)); }, nullptr},
-    {25, [] { return integer(1); }, nullptr},
-    {26, [] { return integer(stage().soundLevel); },
+// 36 reads 1; its name is not known.
+constexpr auto systemProperty36 = SystemProperty(36);
+
+const SystemValue systemProperties[] = {
+    {SystemProperty::ColorDepth, [] { return integer(colorDepth); }, nullptr},
+    // Stored and read back, with no other effect.
+    {SystemProperty::ExitLock, [] { return integer(stage().exitLock); },
+     [](const LingoValue& value) { stage().exitLock = toInteger(value); }},
+    {SystemProperty::Key, [] { return polled(oneCharacter(char(stage().lastKey))); }, nullptr},
+    {SystemProperty::LastClick, [] { return polled(integer(ticksSince(stage().lastClickTime))); }, nullptr},
+    {SystemProperty::KeyCode, [] { return polled(integer(stage().keyCode)); }, nullptr},
+    {SystemProperty::SoundEnabled, [] { return integer(1); }, nullptr},
+    {SystemProperty::SoundLevel, [] { return integer(stage().soundLevel); },
      [](const LingoValue& value) {
          // Lingo reads back what it wrote; the mixer keeps to its own range.
          stage().soundLevel = toInteger(value);
          engineServices().audio.setSoundLevel(stage().soundLevel);
      }},
-    {23, [] { return integer(stage().selEnd); }, [](const LingoValue& value) { stage().selEnd = toInteger(value); }},
-    {24, [] { return integer(stage().selStart); },
+    {SystemProperty::SelEnd, [] { return integer(stage().selEnd); },
+     [](const LingoValue& value) { stage().selEnd = toInteger(value); }},
+    {SystemProperty::SelStart, [] { return integer(stage().selStart); },
      [](const LingoValue& value) { stage().selStart = toInteger(value); }},
-    {27, [] { return integer(int32_t(stage().stageColor)); },
+    {SystemProperty::StageColor, [] { return integer(int32_t(stage().stageColor)); },
      [](const LingoValue& value) { stage().stageColor = uint32_t(toInteger(value)); }},
-    {34, [] { return polled(integer(ticksSince(stage().timerStart))); }, nullptr},
-    {36, [] { return integer(1); }, nullptr},
+    {SystemProperty::Timer, [] { return polled(integer(ticksSince(stage().timerStart))); }, nullptr},
+    {systemProperty36, [] { return integer(1); }, nullptr},
 };
 
-const SystemProperty* findSystemProperty(int32_t number) {
-    for (const SystemProperty& property : systemProperties)
-        if (property.number == number) return &property;
+const SystemValue* findSystemProperty(int32_t number) {
+    for (const SystemValue& property : systemProperties)
+        if (int32_t(property.number) == number) return &property;
     return nullptr;
 }
 
@@ -372,16 +379,16 @@ void setMovieProperty(int32_t name, LingoValue value) {
 }
 
 LingoValue getScriptOrLastChunkProperty(int32_t property, const LingoValue* operands, int count) {
-    if (property == floatPrecisionProperty) return integer(lingoRuntime().floatPrecision);
+    if (property == int32_t(MovieGroupProperty::FloatPrecision)) return integer(lingoRuntime().floatPrecision);
     if (const LingoValue* slot = eventScriptSlot(property)) return *slot;
-    if (property >= firstClockProperty && property <= lastClockProperty) return clockProperty(property);
+    if (isClockProperty(property)) return clockProperty(property);
     if (property > leftChunkProperty && count >= 1)
         return lastChunk(operands[0], property - leftChunkProperty);
     return LingoValue();
 }
 
 void setScriptOrLastChunkProperty(int32_t property, const LingoValue*, int, LingoValue value) {
-    if (property == floatPrecisionProperty) {
+    if (property == int32_t(MovieGroupProperty::FloatPrecision)) {
         lingoRuntime().floatPrecision =
             std::clamp(toInteger(value), -LingoRuntime::maxFloatPrecision, LingoRuntime::maxFloatPrecision);
         return;
@@ -406,21 +413,21 @@ void setSoundChannelProperty(int32_t property, const LingoValue* operands, int c
 }
 
 LingoValue getSystemProperty(int32_t property, const LingoValue*, int) {
-    const SystemProperty* found = findSystemProperty(property);
+    const SystemValue* found = findSystemProperty(property);
     return found ? found->read() : integer(0);
 }
 
 void setSystemProperty(int32_t property, const LingoValue*, int, LingoValue value) {
-    const SystemProperty* found = findSystemProperty(property);
+    const SystemValue* found = findSystemProperty(property);
     if (found && found->write) found->write(value);
 }
 
 LingoValue getCastCountProperty(int32_t property, const LingoValue* operands, int count) {
-    if (property == 3) return integer(installedMenuCount());
+    if (property == int32_t(CastCountProperty::NumberOfMenus)) return integer(installedMenuCount());
     const Movie* movie = currentContext().movie;
     if (!movie) return integer(0);
-    if (property == 4) return integer(movie->castLibCount());
-    if (property != 2) return integer(0);
+    if (property == int32_t(CastCountProperty::NumberOfCastLibs)) return integer(movie->castLibCount());
+    if (property != int32_t(CastCountProperty::NumberOfCastMembers)) return integer(0);
     int32_t library = count >= 1 ? castLibNumberOf(operands[0]) : 0;
     if (library == 0) library = 1;
     if (library < 1 || library > movie->castLibCount() || !movie->castLibs[size_t(library - 1)])

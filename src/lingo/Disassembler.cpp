@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lingo/Interpreter.h"
+#include "lingo/PropertyIds.h"
 #include "lingo/Value.h"
 
 namespace tovrank {
@@ -53,7 +54,9 @@ void resolve(const ScriptRecord& script, const HandlerRecord& handler, Disassemb
     switch (out.info->operand) {
         case OperandKind::None:
         case OperandKind::Count:
+            break;
         case OperandKind::PropertyGroup:
+            out.resolved = std::string(propertyGroupName(operand));
             break;
         case OperandKind::Integer:
             out.operand = signExtended(operand, out.operandWidth);

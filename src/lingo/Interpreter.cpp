@@ -14,6 +14,7 @@
 #include "lingo/Diagnostics.h"
 #include "lingo/KnownSymbol.h"
 #include "lingo/Objects.h"
+#include "lingo/PropertyIds.h"
 #include "lingo/Runtime.h"
 
 namespace tovrank {
@@ -679,23 +680,37 @@ int32_t layoutOperandCount(const Execution& x) {
     return literalRecordSize(x) == 6 ? 1 : 2;
 }
 
-bool isLayoutGroup(int32_t group) {
-    return group == 9 || group == 10 || group == 11 || group == 13;
+// Operands of a group whose number does not change them (a write's, and most reads').
+int32_t groupOperandCount(const Execution& x, PropertyGroup group) {
+    switch (group) {
+        case PropertyGroup::MenuItem:
+            return 2;
+        case PropertyGroup::Menu:
+        case PropertyGroup::SoundChannel:
+        case PropertyGroup::Sprite:
+            return 1;
+        case PropertyGroup::Cast:
+        case PropertyGroup::Member:
+        case PropertyGroup::Field:
+        case PropertyGroup::DigitalVideo:
+            return layoutOperandCount(x);
+        default:
+            return 0;
+    }
 }
 
-// Menus (group 2) take the menu number; menu items (group 3) the item and the menu number.
-int32_t getTheOperandCount(const Execution& x, int32_t group, int32_t property) {
-    if (group == 3) return 2;
-    if (group == 1 || group == 2 || group == 4 || group == 6 || (group == 0 && property > 11)) return 1;
+int32_t getTheOperandCount(const Execution& x, int32_t groupValue, int32_t property) {
+    const auto group = PropertyGroup(groupValue);
+    if (group == PropertyGroup::ChunkCount) return 1;
+    if (group == PropertyGroup::Movie) return property >= int32_t(MovieGroupProperty::LastChar) ? 1 : 0;
     // `the number of castMembers`: the older layout's compiler pushes no castLib for it.
-    if (group == 8 && property == 2) return literalRecordSize(x) == 6 ? 0 : 1;
-    return isLayoutGroup(group) ? layoutOperandCount(x) : 0;
+    if (group == PropertyGroup::CastCount && property == int32_t(CastCountProperty::NumberOfCastMembers))
+        return literalRecordSize(x) == 6 ? 0 : 1;
+    return groupOperandCount(x, group);
 }
 
 int32_t setTheOperandCount(const Execution& x, int32_t group) {
-    if (group == 3) return 2;
-    if (group == 2 || group == 4 || group == 6) return 1;
-    return isLayoutGroup(group) ? layoutOperandCount(x) : 0;
+    return groupOperandCount(x, PropertyGroup(group));
 }
 
 // n operands, handed over in push order.

@@ -315,7 +315,7 @@ TEST_F(ThePropertiesTest, SystemValuesByNumber) {
     state.keyCode = 6;
     state.soundLevel = 5;
     state.stageColor = 44;
-    state.systemProperty8 = 3;
+    state.exitLock = 3;
     state.lastClickTime = session().simulatedClock - 1000;
     state.timerStart = session().simulatedClock - 2000;
     struct Case {
