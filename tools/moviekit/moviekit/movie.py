@@ -378,7 +378,9 @@ def write_library(container, ctx, library, table_id):
         for member in scripted:
             for chunk in getattr(member, "factory_chunks", ()):
                 script_indexes.append(container.add("Lscr", chunk))
-            for factory in () if getattr(member, "compiled", None) else member.script.for_layout(ctx.older).factories:
+            if getattr(member, "compiled", None):
+                continue
+            for factory in member.script.for_layout(ctx.older).factories:
                 try:
                     payload = build_script_chunk(factory, names, ctx.older)
                 except MovieKitError as error:
