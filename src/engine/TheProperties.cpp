@@ -228,6 +228,8 @@ const std::unordered_map<std::string, TheReader>& thePropertyTable() {
         {"mouseword", [] { return polled(chunkUnderPointer(2)); }},
         {"mouseitem", [] { return polled(chunkUnderPointer(3)); }},
         {"mouseline", [] { return polled(chunkUnderPointer(4)); }},
+        // The older layout's compiler reads the lastClick by name (the newer by number in group 7).
+        {"lastclick", [] { return polled(integer(ticksSince(stage().lastClickTime))); }},
         {"labellist", labelList},
         {"framelabel", frameLabel},
         {"selection", selectionText},

@@ -328,6 +328,9 @@ TEST_F(ThePropertiesTest, SystemValuesByNumber) {
         // The clock moves by one on every read; the ticks above stay whole.
         EXPECT_EQ(literalText(byId(7, c.number)), c.literal) << c.number;
     }
+    // The same by name, as the older layout's compiler reads it.
+    state.lastClickTime = session().simulatedClock - 1000;
+    EXPECT_EQ(literalText(the("lastClick")), "60");
 }
 
 TEST_F(ThePropertiesTest, SystemValueWritesStoreOnlyWhereTheyMayAndTheSoundLevelReachesTheMixer) {

@@ -1082,6 +1082,8 @@ TEST_F(InterpreterTest, ThePropertiesPopTheirOperandCounts) {
         {0, 5, 8, 0, 0},  {0, 11, 8, 0, 0}, {0, 12, 8, 1, 0}, {1, 3, 8, 1, 0}, {4, 1, 8, 1, 1},
         {6, 2, 8, 1, 1},  {8, 2, 8, 1, 0},  {8, 2, 6, 0, 0},  {8, 1, 8, 0, 0},  {9, 1, 8, 2, 2}, {9, 1, 6, 1, 1},
         {10, 1, 8, 2, 2}, {11, 1, 6, 1, 1}, {13, 1, 8, 2, 2}, {7, 1, 8, 0, 0}, {12, 1, 8, 0, 0},
+        // A menu, and a menu item with its menu, in both layouts.
+        {2, 1, 6, 1, 1},  {2, 2, 8, 1, 1},  {3, 3, 6, 2, 2},  {3, 4, 8, 2, 2},
     };
     const char* operandTexts[] = {"", "11;", "10;11;"};
     for (const Case& c : cases) {

@@ -63,6 +63,13 @@ TEST_P(ScriptMoviesTest, MovieScriptsRun) {
     EXPECT_EQ(literal(call("countTo", {integer(7)})), "7");
 }
 
+TEST_P(ScriptMoviesTest, LingoCompiledScriptsRun) {
+    EXPECT_EQ(literal(call("fillText")), "\"ab203\"");
+    EXPECT_EQ(literal(findOrCreateGlobal(intern("gText"))), "\"ab\"");
+    // The older layout's movie also holds an old-style factory, compiled to a chunk of its own.
+    if (std::string(GetParam()).find("older") != std::string::npos) EXPECT_EQ(literal(call("useFactory")), "7");
+}
+
 TEST_P(ScriptMoviesTest, ParentScriptObjectsKeepTheirProperties) {
     ScriptRecord* counter = scriptOf("Counter");
     ASSERT_NE(counter, nullptr);

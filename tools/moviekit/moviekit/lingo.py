@@ -30,6 +30,7 @@ by lingo_compiler.py (compile_lingo).
 import math
 import re
 import struct
+from fractions import Fraction
 
 from .binio import encode_text, pascal_string
 from .charset import literal_text
@@ -103,10 +104,16 @@ class Raw:
 
 
 class Extended:
-    """A float literal stored as an 80-bit extended number."""
+    """A float literal stored as an 80-bit extended number. Given as decimal text ("3.001") it is
+    rounded once, from the exact decimal value, to the 64-bit mantissa (not through a double)."""
 
     def __init__(self, value):
-        self.value = float(value)
+        if isinstance(value, str):
+            self.value = float(value)
+            self.exact = Fraction(value)
+        else:
+            self.value = float(value)
+            self.exact = None
 
 
 class Double:
@@ -122,6 +129,30 @@ class TextBytes:
     def __init__(self, data, literal_type=LITERAL_STRING):
         self.data = bytes(data)
         self.literal_type = literal_type
+
+
+class _Unnamed:
+    """The name of an argument that has none: an old-style factory method's object argument (name
+    index 0xFFFF)."""
+
+    def lower(self):
+        return ""
+
+    def __repr__(self):
+        return "UNNAMED"
+
+
+UNNAMED = _Unnamed()
+UNNAMED_INDEX = 0xFFFF
+
+# Event numbers of the older layout's event table: a handler of one of these names is bound to its
+# event through the table (and its number in its handler record).
+EVENT_NUMBERS = {
+    "mousedown": 0, "mouseup": 1, "keydown": 2, "keyup": 3, "timeout": 4, "idle": 5, "startmovie": 6,
+    "stopmovie": 7, "stepmovie": 8, "enterframe": 9, "exitframe": 10,
+}
+NO_EVENT = 0xFFFF
+NO_FACTORY = 0xFFFF
 
 
 class Label:
@@ -195,12 +226,19 @@ class Handler:
 
 
 class Script:
-    """A script: its handlers, property names and global names."""
+    """A script: its handlers, property names and global names. `shared_literals=False` gives every
+    literal use a slot of its own (as the authoring tool's older compiler does); `factory` names the
+    old-style factory a script chunk holds, and `factories` lists the factory Scripts written beside
+    this one (older layout)."""
 
-    def __init__(self, handlers=(), properties=(), globals=()):
+    def __init__(self, handlers=(), properties=(), globals=(), shared_literals=True, factory=None,
+                 factories=()):
         self.handlers = list(handlers)
         self.properties = list(properties)
         self.globals = list(globals)
+        self.shared_literals = shared_literals
+        self.factory = factory
+        self.factories = list(factories)
 
     def handler(self, name, args=(), locals=(), globals=()):
         """Creates, adds and returns a new handler."""
@@ -228,6 +266,8 @@ class NameTable:
         self._index = {}
 
     def index(self, name):
+        if name is UNNAMED:
+            return UNNAMED_INDEX
         data = encode_text(str(name), "name")
         if not data:
             raise MovieKitError("a name cannot be empty")
@@ -248,25 +288,33 @@ class NameTable:
 
 
 def extended_bytes(value):
-    """The 80-bit extended form: sign, 15-bit exponent, 64-bit mantissa with its leading bit."""
-    if math.isnan(value) or math.isinf(value):
+    """The 80-bit extended form: sign, 15-bit exponent, 64-bit mantissa with its leading bit. `value`
+    is a float or an exact Fraction (rounded to the nearest mantissa, ties to even)."""
+    if isinstance(value, float) and (math.isnan(value) or math.isinf(value)):
         raise MovieKitError(f"float literal {value} cannot be stored")
     if value == 0:
         return bytes(10)
     sign = 0x8000 if value < 0 else 0
-    fraction, exponent = math.frexp(abs(value))
-    mantissa = int(fraction * (1 << 64))
-    biased = exponent + 16382
+    magnitude = abs(Fraction(value))
+    exponent = magnitude.numerator.bit_length() - magnitude.denominator.bit_length()
+    if magnitude < Fraction(2) ** exponent:
+        exponent -= 1
+    mantissa = round(magnitude / Fraction(2) ** (exponent - 63))
+    if mantissa >> 64:
+        mantissa >>= 1
+        exponent += 1
+    biased = exponent + 16383
     if not 1 <= biased <= 0x7FFE:
-        raise MovieKitError(f"float literal {value} is out of range")
+        raise MovieKitError(f"float literal {float(value)} is out of range")
     return struct.pack(">HQ", sign | biased, mantissa)
 
 
 class LiteralTable:
-    """A script's literals; equal values share a slot."""
+    """A script's literals; equal values share a slot unless `shared` is false."""
 
-    def __init__(self, older):
+    def __init__(self, older, shared=True):
         self.older = older
+        self.shared = shared
         self.entries = []   # (type, value, data or None)
         self._index = {}
 
@@ -277,6 +325,9 @@ class LiteralTable:
     def index(self, value):
         entry = self._entry(value)
         key = (entry[0], entry[1], entry[2])
+        if not self.shared:
+            self.entries.append(entry)
+            return len(self.entries) - 1
         if key not in self._index:
             self._index[key] = len(self.entries)
             self.entries.append(entry)
@@ -297,7 +348,7 @@ class LiteralTable:
         if isinstance(value, float):
             value = Extended(value) if self.older else Double(value)
         if isinstance(value, Extended):
-            data = extended_bytes(value.value)
+            data = extended_bytes(value.exact if value.exact is not None else value.value)
         else:
             if math.isnan(value.value) or math.isinf(value.value):
                 raise MovieKitError(f"float literal {value.value} cannot be stored")
@@ -533,10 +584,24 @@ def assemble_handler(handler, script=None, names=None, literals=None, older=Fals
     return _Assembler(script, handler, names, literals).assemble()
 
 
+def event_table(handlers):
+    """The older layout's event table of a script: (its entries, one handler index or NO_EVENT per
+    event number up to the highest one handled, and the mask with bit n set for each event n)."""
+    numbers = {EVENT_NUMBERS[handler.name.lower()]: index for index, handler in enumerate(handlers)
+               if handler.name.lower() in EVENT_NUMBERS}
+    count = max(numbers) + 1 if numbers else 0
+    entries = [numbers.get(event, NO_EVENT) for event in range(count)]
+    return entries, sum(1 << event for event in numbers)
+
+
 def build_script_chunk(script, names, older, member_number=0, script_number=1):
-    """The Lscr payload of a script; names go into the shared context name table."""
+    """The Lscr payload of a script; names go into the shared context name table. In the older layout
+    the handlers of events are bound to them through the event table, written after the literals,
+    and an old-style factory's chunk names the factory at 48 (-1 when the chunk holds none)."""
     script = script.for_layout(older)
-    literals = LiteralTable(older)
+    if script.factory is not None and not older:
+        raise MovieKitError(f"the old-style factory {script.factory!r} is written in the older layout only")
+    literals = LiteralTable(older, shared=script.shared_literals)
     properties = [names.index(name) for name in script.properties]
     script_globals = [names.index(name) for name in script.globals]
     seen = set()
@@ -548,6 +613,7 @@ def build_script_chunk(script, names, older, member_number=0, script_number=1):
         code = _Assembler(script, handler, names, literals).assemble()
         assembled.append((names.index(handler.name), code, [names.index(n) for n in handler.args],
                           [names.index(n) for n in handler.locals], [names.index(n) for n in handler.globals]))
+    events, handled_mask = event_table(script.handlers) if older and script.factory is None else ([], 0)
 
     def indexes(values):
         return b"".join(struct.pack(">H", v) for v in values)
@@ -561,7 +627,7 @@ def build_script_chunk(script, names, older, member_number=0, script_number=1):
     position += HANDLER_RECORD_SIZE * len(assembled)
     records = bytearray()
     bodies = bytearray()
-    for name_index, code, args, local_names, global_names in assembled:
+    for index, (name_index, code, args, local_names, global_names) in enumerate(assembled):
         code_offset = position
         body = code + (b"\0" if len(code) % 2 else b"")
         args_offset = code_offset + len(body)
@@ -570,26 +636,29 @@ def build_script_chunk(script, names, older, member_number=0, script_number=1):
         body += indexes(args) + indexes(local_names) + indexes(global_names)
         position += len(body)
         bodies += body
-        records += struct.pack(">HHIIHIHIHI", name_index, 0, len(code), code_offset, len(args), args_offset,
+        event = events.index(index) if index in events else NO_EVENT if older else 0
+        records += struct.pack(">HHIIHIHIHI", name_index, event, len(code), code_offset, len(args), args_offset,
                                len(local_names), locals_offset, len(global_names), globals_of_handler)
         records += bytes(12)
     literal_records, literal_data = literals.encode()
     literals_offset = position
     data_offset = literals_offset + len(literal_records)
-    total = data_offset + len(literal_data)
+    events_offset = data_offset + len(literal_data) if events else 0
+    total = data_offset + len(literal_data) + 2 * len(events)
 
     header = bytearray(LSCR_HEADER_SIZE)
     struct.pack_into(">IIHH", header, 8, total, total, LSCR_HEADER_SIZE, script_number)
     if older:
-        # No old-style factory in this chunk: the authoring tool writes -1 for its name.
-        struct.pack_into(">H", header, 48, 0xFFFF)
+        # -1 when the chunk holds no old-style factory, as the authoring tool writes it.
+        factory_name = NO_FACTORY if script.factory is None else names.index(script.factory)
+        struct.pack_into(">HHII", header, 48, factory_name, len(events), events_offset, handled_mask)
     else:
         struct.pack_into(">H", header, 46, member_number)
     struct.pack_into(">HIHIHIHIII", header, 60, len(properties), properties_offset, len(script_globals),
                      globals_offset, len(assembled), handlers_offset, len(literals.entries), literals_offset,
                      len(literal_data), data_offset)
     payload = bytes(header) + indexes(properties) + indexes(script_globals) + bytes(records) + bytes(bodies) \
-        + literal_records + literal_data
+        + literal_records + literal_data + indexes(events)
     assert len(payload) == total
     return payload
 

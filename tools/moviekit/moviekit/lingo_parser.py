@@ -35,6 +35,9 @@ CONSTANTS = {
     "enter": ("string", "\x03"), "backspace": ("string", "\x08"), "pi": ("float", 3.141592653589793),
 }
 
+# `the long date`, `the abbr time` ...: the style words and the name each gives.
+DATE_TIME_STYLES = {"long": "long", "short": "short", "abbr": "abbr", "abbrev": "abbr", "abbreviated": "abbr"}
+
 # Prefix words that make a value of their argument, with the optional "of castLib N" they accept.
 PREFIXES = {"member": True, "cast": True, "field": True, "script": True, "sprite": False, "castlib": False,
             "window": False}
@@ -62,7 +65,11 @@ class Node:
 
 
 # Expressions.
-class Constant(Node): """kind: "int", "float", "string", "symbol" or "void"; value."""
+class Constant(Node):
+    """kind: "int", "float", "string", "symbol" or "void"; value; `negated` for a number written with a
+    minus sign (-1), `text` for a float as written."""
+    negated = False
+    text = None
 class ListLiteral(Node): """items."""
 class PropListLiteral(Node): """pairs: [(key, value)]."""
 class Variable(Node): """name."""
@@ -77,6 +84,9 @@ class TheLast(Node): """kind, source: the last word of x."""
 class TheCount(Node): """kind, source: the number of words in x."""
 class TheCastMembers(Node): """castlib (or None): the number of castMembers."""
 class TheCastLibs(Node): """the number of castLibs."""
+class TheMenus(Node): """the number of menus."""
+class MenuTarget(Node): """menu: the 'menu n' of 'the name of menu n'."""
+class MenuItemTarget(Node): """item, menu: the 'menuItem i of menu n' of 'the enabled of menuItem i of menu n'."""
 class SoundChannel(Node): """channel: the 'sound N' of 'the volume of sound N'."""
 
 
@@ -99,10 +109,20 @@ class Tell(Node): """target, body."""
 
 
 class HandlerTree:
-    def __init__(self, name, args, line, column):
+    def __init__(self, name, args, line, column, factory=None):
         self.name, self.args, self.line, self.column = name, args, line, column
+        self.factory = factory   # the FactoryTree of a method
         self.globals = []
         self.body = []
+
+
+class FactoryTree:
+    """An old-style factory: `factory name`, then its methods; `instance` declares its variables."""
+
+    def __init__(self, name, line, column):
+        self.name, self.line, self.column = name, line, column
+        self.instances = []
+        self.handlers = []
 
 
 class ScriptTree:
@@ -111,6 +131,7 @@ class ScriptTree:
         self.globals = []
         self.properties = []
         self.handlers = []
+        self.factories = []
 
 
 def chunk_chain(node):
@@ -211,6 +232,7 @@ class Parser:
     def parse(self):
         script = ScriptTree(self.name)
         seen = {}
+        factory = None
         while True:
             self.skip_newlines()
             token = self.tok
@@ -222,22 +244,31 @@ class Parser:
             elif token.word in ("property", "properties"):
                 self.advance()
                 script.properties += self.name_list("a property name")
-            elif token.word == "on":
-                handler = self.handler_definition()
-                key = handler.name.lower()
+            elif token.word == "factory":
+                self.advance()
+                name = self.name_token("the factory's name after 'factory'")
+                factory = FactoryTree(name.value, name.line, name.column)
+                script.factories.append(factory)
+                seen = {}
+            elif token.word in ("on", "method"):
+                if token.word == "method" and factory is None:
+                    self.fail("'method' outside a factory (begin one with 'factory name')")
+                owner = factory if token.word == "method" else None
+                handler = self.handler_definition(owner)
+                key = (owner is not None, handler.name.lower())
                 if key in seen:
                     raise LingoSyntaxError(self.name, handler.line, handler.column,
                                            f"the handler {handler.name!r} is already defined on line {seen[key]}")
                 seen[key] = handler.line
-                script.handlers.append(handler)
+                (owner.handlers if owner else script.handlers).append(handler)
                 continue
             else:
                 self.expected("'on', 'global' or 'property' outside a handler")
             self.expect_line_end("the declaration")
 
-    def handler_definition(self):
-        self.advance()   # on
-        name = self.name_token("a handler name after 'on'")
+    def handler_definition(self, factory=None):
+        opener = self.advance().text   # on, method
+        name = self.name_token(f"a handler name after '{opener}'")
         args = []
         if self.tok.kind not in (NEWLINE, EOF):
             args = self.name_list("an argument name")
@@ -246,7 +277,7 @@ class Parser:
             if arg in lowered[:position]:
                 self.fail(f"the argument {args[position]!r} is named twice", name)
         self.expect_line_end("the handler's arguments")
-        handler = HandlerTree(name.value, args, name.line, name.column)
+        handler = HandlerTree(name.value, args, name.line, name.column, factory)
         self.handler = handler
         handler.body = self.block(("end",))
         if self.tok.kind == EOF:
@@ -299,6 +330,8 @@ class Parser:
             self.advance()
             return Assign(token, target=Variable(token, name=token.value), value=self.expression())
         method = self.STATEMENTS.get(word)
+        if word == "instance" and self.handler.factory is None:
+            method = None   # a command of that name outside a factory's method
         if method is not None and not (word in ("go", "sound") and following.is_op("(", "=")):
             return method(self)
         if word == "else":
@@ -348,6 +381,11 @@ class Parser:
     def global_statement(self):
         self.advance()
         self.handler.globals += self.name_list("a global variable name")
+        return None
+
+    def instance_statement(self):
+        self.advance()
+        self.handler.factory.instances += self.name_list("an instance variable name")
         return None
 
     def put_statement(self):
@@ -442,8 +480,8 @@ class Parser:
         if self.at_word("frame"):
             self.advance()
         if self.at_word("loop", "next", "previous") and self.peek().kind in (NEWLINE, EOF):
-            self.fail(f"'go {self.tok.text}' is not accepted (the player has no markers); "
-                      "write 'go to the frame' or go to a label")
+            where = self.advance()
+            return Command(token, name="go", args=[Constant(where, kind="symbol", value=where.word)])
         frame = self.expression()
         args = [frame]
         if self.at_word("of"):
@@ -573,7 +611,7 @@ class Parser:
         "put": put_statement, "set": set_statement, "if": if_statement, "repeat": repeat_statement,
         "exit": exit_statement, "next": next_statement, "return": return_statement, "pass": pass_statement,
         "tell": tell_statement, "delete": delete_statement, "global": global_statement, "go": go_statement,
-        "sound": sound_statement, "the": the_statement,
+        "sound": sound_statement, "the": the_statement, "instance": instance_statement,
     }
 
     # -- expressions ---------------------------------------------------------------------------
@@ -610,7 +648,11 @@ class Parser:
                 if isinstance(number.value, int) and number.value > 0x80000000:
                     self.fail(f"the integer -{number.text} does not fit in 32 bits", number)
                 kind = "int" if isinstance(number.value, int) else "float"
-                return Constant(token, kind=kind, value=-number.value)
+                constant = Constant(token, kind=kind, value=-number.value)
+                constant.negated = True
+                if kind == "float":
+                    constant.text = "-" + number.text
+                return constant
             return Unary(token, op="opNegate", operand=self.unary())
         if token.word == "not":
             self.advance()
@@ -625,7 +667,9 @@ class Parser:
                 if token.value > 0x7FFFFFFF:
                     self.fail(f"the integer {token.text} does not fit in 32 bits", token)
                 return Constant(token, kind="int", value=token.value)
-            return Constant(token, kind="float", value=token.value)
+            constant = Constant(token, kind="float", value=token.value)
+            constant.text = token.text
+            return constant
         if token.kind == STRING:
             self.advance()
             return Constant(token, kind="string", value=token.value)
@@ -732,6 +776,9 @@ class Parser:
             self.expected("a property name after 'the'")
         name = self.advance()
         word = name.word
+        if word in DATE_TIME_STYLES and self.tok.word in ("date", "time"):
+            form = self.advance()
+            return TheMovie(token, name=f"{DATE_TIME_STYLES[word]} {form.word}")
         if word == "last":
             if self.tok.word not in CHUNK_KINDS:
                 self.expected("char, word, item or line after 'the last'")
@@ -764,6 +811,15 @@ class Parser:
                 self.advance()
                 self.advance()
                 return TheCastLibs(token)
+            if counted == "menus":
+                self.advance()
+                self.advance()
+                return TheMenus(token)
+            if counted == "menuitems":
+                self.advance()
+                self.advance()
+                self.expect_word("of", "'of menu' after 'the number of menuItems'")
+                return TheOf(token, name="number of menuItems", target=self.menu_target())
         if self.at_word("of"):
             self.advance()
             if self.at_word("sound"):
@@ -772,8 +828,24 @@ class Parser:
                 if extra is not None:
                     self.fail("'sound' takes one channel number", sound)
                 return TheOf(token, name=name.value, target=SoundChannel(sound, channel=channel))
+            if self.at_word("menu", "menuitem"):
+                return TheOf(token, name=name.value, target=self.menu_target())
             return TheOf(token, name=name.value, target=self.unary())
         return TheMovie(token, name=name.value)
+
+    def menu_target(self):
+        """'menu n' or 'menuItem i of menu n' after a 'the' property's 'of'."""
+        token = self.tok
+        if self.at_word("menuitem"):
+            self.advance()
+            item = self.unary()
+            self.expect_word("of", "'of menu' after the menu item")
+            return MenuItemTarget(token, item=item, menu=self.menu_target_menu())
+        return MenuTarget(token, menu=self.menu_target_menu())
+
+    def menu_target_menu(self):
+        self.expect_word("menu", "'menu'")
+        return self.unary()
 
 
 def parse(source, name=""):

@@ -378,6 +378,14 @@ def write_library(container, ctx, library, table_id):
         for member in scripted:
             for chunk in getattr(member, "factory_chunks", ()):
                 script_indexes.append(container.add("Lscr", chunk))
+            if getattr(member, "compiled", None):
+                continue
+            for factory in member.script.for_layout(ctx.older).factories:
+                try:
+                    payload = build_script_chunk(factory, names, ctx.older)
+                except MovieKitError as error:
+                    raise MovieKitError(f"{member.describe()} in cast {library.name!r}: {error}") from None
+                script_indexes.append(container.add("Lscr", payload))
         names_payload = next(iter(compiled_names)) if compiled_names else names.payload()
         names_index = container.add("Lnam", names_payload)
         container.add("Lctx" if ctx.older else "LctX", build_context_chunk(script_indexes, names_index),

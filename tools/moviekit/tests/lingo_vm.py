@@ -553,12 +553,24 @@ class VM:
             self.calls.append(("object:" + method, values[1:]))
             handler = value.script.find(method)
             result = self.run(value.script, handler, [value] + values[1:]) if handler else None
+        elif isinstance(ident, VarRef) and variable_type == 1 and values and isinstance(values[0], Symbol):
+            # A call by reference: the handler of that name, the first word's variable as its argument.
+            result = self.call_by_name(ident.name, [self.named_value(values[0].name)] + values[1:])
         else:
             self.calls.append(("variable", [value] + values))
             result = None
         self.finish_call(args, result)
 
     # -- variables ------------------------------------------------------------------------------
+
+    def named_value(self, name):
+        """The value a name has in the running handler: an argument, a local, a property or a global."""
+        handler, frame = self.frame.handler, self.frame
+        for names, slots in ((handler["args"], frame.args), (handler["locals"], frame.locals)):
+            lowered = [str(n).lower() for n in names]
+            if name.lower() in lowered and lowered.index(name.lower()) < len(slots):
+                return slots[lowered.index(name.lower())]
+        return self.property_get(name)
 
     def me(self):
         args = self.frame.args
@@ -642,6 +654,8 @@ class VM:
         by_size = 1 if self.slot == 6 else 2
         if group in (9, 10, 11, 13):
             return by_size
+        if group in (2, 3):
+            return group - 1  # a menu; a menu item and its menu
         if setting:
             return 1 if group in (4, 6) else 0
         if group == 8 and number == 2:

@@ -187,8 +187,15 @@ class ScriptChunk:
         self.member_number = be16(payload, 46)
         size = 6 if older else 8
 
+        def name(index):
+            return None if index == 0xFFFF else names[index]
+
         def name_list(count, offset):
-            return [names[be16(payload, offset + 2 * k)] for k in range(count)]
+            return [name(be16(payload, offset + 2 * k)) for k in range(count)]
+
+        self.factory = name(be16(payload, 48)) if older else None
+        self.events = [be16(payload, be32(payload, 52) + 2 * k) for k in range(be16(payload, 50))] if older else []
+        self.handled_mask = be32(payload, 56) if older else 0
 
         self.properties = name_list(be16(payload, 60), be32(payload, 62))
         self.globals = name_list(be16(payload, 66), be32(payload, 68))
@@ -197,6 +204,7 @@ class ScriptChunk:
             h = be32(payload, 74) + 42 * k
             self.handlers.append({
                 "name": names[be16(payload, h)],
+                "event": be16(payload, h + 2),
                 "code": payload[be32(payload, h + 8): be32(payload, h + 8) + be32(payload, h + 4)],
                 "args": name_list(be16(payload, h + 12), be32(payload, h + 14)),
                 "locals": name_list(be16(payload, h + 18), be32(payload, h + 20)),

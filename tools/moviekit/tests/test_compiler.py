@@ -220,7 +220,7 @@ class ListingTests(unittest.TestCase):
         checked_listings(self, (
             ('x = the text of member "f"', ["opPushLiteral 'f'", "opPushInt 2", "opGetThe 9", "opSetLocal x"]),
             ('set the text of field "f" to "t"', ["opPushLiteral 'f'", "opPushLiteral 't'", "opPushInt 2",
-                                                  "opSetThe 10"]),
+                                                  "opSetThe 11"]),
             ("x = the name of member 3 of castLib 2", ["opPushInt 3", "opPushInt 2", "opArgList 2",
                                                        "opCallExternal member", "opPushInt 1", "opGetThe 9",
                                                        "opSetLocal x"]),
@@ -324,7 +324,6 @@ class ErrorTests(unittest.TestCase):
             ("on h\n  put 2147483648\nend", 2, 7, "does not fit in 32 bits"),
             ("on h\n  put -2147483649\nend", 2, 8, "does not fit in 32 bits"),
             ('on h\n  put "\u0160"\nend', 2, 7, "cannot be stored"),
-            ("on h\n  go loop\nend", 2, 6, "'go loop' is not accepted"),
             ("on h a, A\nend", 1, 4, "the argument 'A' is named twice"),
             ("on if\nend", 1, 4, "expected a handler name after 'on', found the keyword 'if'"),
             ("on h\n  put member\nend", 2, 13, "expected a value after 'member'"),
