@@ -29,21 +29,6 @@ void printToFile(const std::vector<uint32_t>& pixels, int32_t width, int32_t hei
               landscape ? "liggend" : "staand", path.c_str());
 }
 
-void reportPrintProblem(const platform::PrintResult& result) {
-    const bool dutch = isDutchUi();
-    if (result.outcome == platform::PrintOutcome::NoPrinter) {
-        logPrintf("[print] geen printer: %s\n", result.detail.c_str());
-        showMessage(dutch ? "Er is geen printer gevonden. De tekening is niet afgedrukt."
-                          : "No printer was found. The picture was not printed.",
-                    true);
-    } else {
-        logPrintf("[print] afdrukken mislukt: %s\n", result.detail.c_str());
-        showMessage(dutch ? "Afdrukken is mislukt. De tekening is niet afgedrukt."
-                          : "Printing failed. The picture was not printed.",
-                    true);
-    }
-}
-
 }  // namespace
 
 void installPrintServices() {
@@ -77,10 +62,22 @@ void printBitmap(const std::vector<uint32_t>& pixels, int32_t width, int32_t hei
         printToFile(pixels, width, height, landscape, documentName);
         return;
     }
-    const platform::PrintResult result =
-        platform::printPicture(pixels.data(), width, height, landscape, documentName);
-    if (result.outcome == platform::PrintOutcome::NoPrinter || result.outcome == platform::PrintOutcome::Failed)
-        reportPrintProblem(result);
+    reportPrintResult(platform::printPicture(pixels.data(), width, height, landscape, documentName));
+}
+
+void reportPrintResult(const platform::PrintResult& result) {
+    const bool dutch = isDutchUi();
+    if (result.outcome == platform::PrintOutcome::NoPrinter) {
+        logPrintf("[print] geen printer: %s\n", result.detail.c_str());
+        showMessage(dutch ? "Er is geen printer gevonden. De tekening is niet afgedrukt."
+                          : "No printer was found. The picture was not printed.",
+                    true);
+    } else if (result.outcome == platform::PrintOutcome::Failed) {
+        logPrintf("[print] afdrukken mislukt: %s\n", result.detail.c_str());
+        showMessage(dutch ? "Afdrukken is mislukt. De tekening is niet afgedrukt."
+                          : "Printing failed. The picture was not printed.",
+                    true);
+    }
 }
 
 }  // namespace tovrank

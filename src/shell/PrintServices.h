@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Printing.h"
+
 namespace tovrank {
 
 void installPrintServices();
@@ -16,5 +18,8 @@ void printBitmapMember(int32_t castLib, int32_t member, const std::string& docum
 // Pixels 0x00RRGGBB, rows top to bottom.
 void printBitmap(const std::vector<uint32_t>& pixels, int32_t width, int32_t height, bool landscape,
                  const std::string& documentName);
+// Tells the player when there was no printer or the job failed (log and message box); a printed
+// or cancelled picture needs no word.
+void reportPrintResult(const platform::PrintResult& result);
 
 }  // namespace tovrank

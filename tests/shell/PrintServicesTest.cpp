@@ -101,5 +101,33 @@ TEST_F(PrintServicesTest, AMemberThatIsNoBitmapPrintsNothing) {
     EXPECT_FALSE(std::ifstream(saveFolder_.path() + "/print.bmp").good());
 }
 
+struct ResultCase {
+    platform::PrintOutcome outcome;
+    const char* logged;  // the log line, then the player's message in either language
+    const char* dutch;
+    const char* english;
+};
+
+// No printer and a refused job are told (in a headless run only on the log); a printed or a
+// cancelled picture needs no word.
+TEST_F(PrintServicesTest, OnlyAMissingPrinterOrAFailedJobIsReported) {
+    const ResultCase cases[] = {
+        {platform::PrintOutcome::NoPrinter, "[print] geen printer: detail\n",
+         "Er is geen printer gevonden. De tekening is niet afgedrukt.\n",
+         "No printer was found. The picture was not printed.\n"},
+        {platform::PrintOutcome::Failed, "[print] afdrukken mislukt: detail\n",
+         "Afdrukken is mislukt. De tekening is niet afgedrukt.\n", "Printing failed. The picture was not printed.\n"},
+        {platform::PrintOutcome::Cancelled, "", "", ""},
+        {platform::PrintOutcome::Printed, "", "", ""},
+    };
+    for (const ResultCase& c : cases) {
+        LogCapture capture;
+        reportPrintResult({c.outcome, "detail"});
+        const std::string text = capture.text();
+        EXPECT_TRUE(text == std::string(c.logged) + c.dutch || text == std::string(c.logged) + c.english)
+            << int(c.outcome) << ": " << text;
+    }
+}
+
 }  // namespace
 }  // namespace tovrank::playbacktest
