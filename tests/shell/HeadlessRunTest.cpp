@@ -209,8 +209,8 @@ TEST_F(HeadlessRunTest, ASongsMenuRunInHeadlessModeEndsTheProgram) {
 }
 
 // After start-up the XObjects answer, and the printing commands take only printing documents: on
-// anything else they do nothing.
-TEST_F(HeadlessRunTest, XObjectsAnswerAndPrintingCommandsIgnoreOtherValues) {
+// anything else they do nothing, and a document with nothing appended has no bitmap to print.
+TEST_F(HeadlessRunTest, XObjectsAnswerAndPrintingCommandsTakeOnlyDocuments) {
     ASSERT_EQ(run({"--shot", "1", "OUT/s.bmp", playbackFixture("game")}), 0);
     LogCapture capture;
     EngineServices& services = engineServices();
@@ -222,6 +222,9 @@ TEST_F(HeadlessRunTest, XObjectsAnswerAndPrintingCommandsIgnoreOtherValues) {
     EXPECT_EQ(fileIO->kind(), ValueKind::XObject);
     EXPECT_EQ(services.extensions.createXObject("FileIO").kind(), ValueKind::XObject);
     EXPECT_EQ(capture.text(), "");
+    const LingoValue document = services.extensions.createXObject("POMLITE");
+    services.printing.printCommand("print", &document, 1);
+    EXPECT_EQ(capture.text(), "[lingo] print: geen bitmap om af te drukken\n");
 }
 
 // --avi decodes one frame of an ffmpeg-made Cinepak file (160 x 120, 20 frames at 10 per second,
