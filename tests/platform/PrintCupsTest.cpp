@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Printing.h"
+#include "support/Environment.h"
 #include "support/TempFolder.h"
 
 namespace tovrank::platform {
@@ -167,8 +168,8 @@ TEST(PrintCupsTest, APictureReachesTheDefaultPrinterPlacedAndUpright) {
     if (std::system("pdftoppm -v > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) missing";
     PrivateCups cups;
     ASSERT_TRUE(cups.started()) << fileBytes(cups.root() + "/log/cupsd.out") << cups.errorLog();
-    setenv("CUPS_SERVER", cups.socket().c_str(), 1);
-    setenv("HOME", (cups.root() + "/home").c_str(), 1);  // no lpoptions of the user's own
+    const ScopedEnvironment server("CUPS_SERVER", cups.socket());
+    const ScopedEnvironment home("HOME", cups.root() + "/home");  // no lpoptions of the user's own
 
     for (const bool landscape : {false, true}) {
         SCOPED_TRACE(landscape ? "landscape" : "portrait");
@@ -209,7 +210,6 @@ TEST(PrintCupsTest, APictureReachesTheDefaultPrinterPlacedAndUpright) {
         EXPECT_EQ(page.at(midX - quarterX, midY + quarterY), 0x0000FFu);
         EXPECT_EQ(page.at(midX + quarterX, midY + quarterY), 0xFFFF00u);
     }
-    unsetenv("CUPS_SERVER");
 }
 
 }  // namespace
