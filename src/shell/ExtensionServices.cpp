@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "base/Log.h"
 #include "engine/EngineServices.h"
 #include "engine/EngineState.h"
 #include "extensions/ExtensionHooks.h"
 #include "extensions/XObjects.h"
 #include "lingo/Runtime.h"
 #include "lingo/Value.h"
+#include "shell/PrintServices.h"
 
 namespace tovrank {
 
@@ -26,9 +26,7 @@ void installXObjects() {
 
 void installExtensionServices() {
     installXObjects();
-    engineServices().printing.printCommand = [](const std::string& command, const LingoValue*, int) {
-        logPrintf("[print] %s: printen is in deze versie nog niet gebouwd\n", command.c_str());
-    };
+    installPrintServices();
 }
 
 }  // namespace tovrank

@@ -1,5 +1,4 @@
-// The XObjects the game's scripts open, and until the printing subsystem exists, a print command
-// that says so in the log instead of doing nothing in silence.
+// The XObjects the game's scripts open and the printing of their pictures.
 #pragma once
 
 namespace tovrank {

@@ -208,19 +208,23 @@ TEST_F(HeadlessRunTest, ASongsMenuRunInHeadlessModeEndsTheProgram) {
     EXPECT_EQ(log.find("[einde]"), std::string::npos);
 }
 
-// After start-up the XObjects answer, and the print command, whose subsystem is not built yet, says so
-// instead of doing nothing.
-TEST_F(HeadlessRunTest, XObjectsAnswerAndPrintingSaysItIsNotBuilt) {
+// After start-up the XObjects answer, and the printing commands take only printing documents: on
+// anything else they do nothing, and a document with nothing appended has no bitmap to print.
+TEST_F(HeadlessRunTest, XObjectsAnswerAndPrintingCommandsTakeOnlyDocuments) {
     ASSERT_EQ(run({"--shot", "1", "OUT/s.bmp", playbackFixture("game")}), 0);
     LogCapture capture;
     EngineServices& services = engineServices();
     services.printing.printCommand("setDocumentName", nullptr, 0);
+    services.printing.printCommand("print", nullptr, 0);
     services.extensions.openXLib(LingoValue::string("FILEIO.DLL"));
     const LingoValue* fileIO = findGlobal(intern("FileIO"));
     ASSERT_NE(fileIO, nullptr);
     EXPECT_EQ(fileIO->kind(), ValueKind::XObject);
     EXPECT_EQ(services.extensions.createXObject("FileIO").kind(), ValueKind::XObject);
-    EXPECT_EQ(capture.text(), "[print] setDocumentName: printen is in deze versie nog niet gebouwd\n");
+    EXPECT_EQ(capture.text(), "");
+    const LingoValue document = services.extensions.createXObject("POMLITE");
+    services.printing.printCommand("print", &document, 1);
+    EXPECT_EQ(capture.text(), "[lingo] print: geen bitmap om af te drukken\n");
 }
 
 // --avi decodes one frame of an ffmpeg-made Cinepak file (160 x 120, 20 frames at 10 per second,

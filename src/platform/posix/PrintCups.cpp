@@ -1,0 +1,133 @@
+// Printing through CUPS: the picture goes as a one-page PDF to the default destination, on the
+// printer's default paper at its default resolution, placed as on every other system.
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "platform/Printing.h"
+#include "platform/posix/PicturePdf.h"
+
+namespace tovrank::platform {
+
+namespace {
+
+constexpr int fallbackPixelsPerInch = 300;
+constexpr double pointsPerInch = 72.0;
+constexpr double hundredthsMmPerInch = 2540.0;
+
+// A destination list, freed on every way out.
+struct Destinations {
+    cups_dest_t* list = nullptr;
+    int count = 0;
+    Destinations() { count = cupsGetDests2(CUPS_HTTP_DEFAULT, &list); }
+    Destinations(const Destinations&) = delete;
+    Destinations& operator=(const Destinations&) = delete;
+    ~Destinations() { cupsFreeDests(count, list); }
+};
+
+// What the scheduler knows of the destination. The default connection reaches the local scheduler
+// (or the server CUPS_SERVER names), which serves every queue, remote ones included.
+struct DestinationInfo {
+    http_t* http = CUPS_HTTP_DEFAULT;
+    cups_dinfo_t* info = nullptr;
+    explicit DestinationInfo(cups_dest_t* dest) { info = cupsCopyDestInfo(http, dest); }
+    DestinationInfo(const DestinationInfo&) = delete;
+    DestinationInfo& operator=(const DestinationInfo&) = delete;
+    ~DestinationInfo() {
+        if (info) cupsFreeDestInfo(info);
+    }
+};
+
+// The printer's default resolution, in dots per inch.
+int defaultPixelsPerInch(http_t* http, cups_dest_t* dest, cups_dinfo_t* info) {
+    ipp_attribute_t* attribute = cupsFindDestDefault(http, dest, info, "printer-resolution");
+    if (!attribute || ippGetValueTag(attribute) != IPP_TAG_RESOLUTION) return fallbackPixelsPerInch;
+    int down = 0;
+    ipp_res_t units = IPP_RES_PER_INCH;
+    const int across = ippGetResolution(attribute, 0, &down, &units);
+    const int perInch = units == IPP_RES_PER_CM ? int(across * 2.54 + 0.5) : across;
+    return perInch > 0 ? perInch : fallbackPixelsPerInch;
+}
+
+// The page and the picture's place on it in points. Sizes from CUPS are in hundredths of a
+// millimetre; the placement works in the printer's pixels, as a print dialog's device would.
+PdfPicturePage pageFor(const cups_size_t& media, bool landscape, int pixelsPerInch, int32_t width,
+                       int32_t height) {
+    auto inches = [](int hundredthsMm) { return hundredthsMm / hundredthsMmPerInch; };
+    double pageWidth = inches(media.width), pageHeight = inches(media.length);
+    double left = inches(media.left), top = inches(media.top);
+    double printableWidth = inches(media.width - media.left - media.right);
+    double printableHeight = inches(media.length - media.top - media.bottom);
+    if (landscape) {
+        std::swap(pageWidth, pageHeight);
+        std::swap(printableWidth, printableHeight);
+        left = inches(media.bottom);
+        top = inches(media.left);
+    }
+    PrintablePage printable;
+    printable.width = int32_t(printableWidth * pixelsPerInch);
+    printable.height = int32_t(printableHeight * pixelsPerInch);
+    printable.pixelsPerInchX = printable.pixelsPerInchY = pixelsPerInch;
+    const PrintRect place = placePrintedPicture(printable, width, height);
+    const double pointsPerPixel = pointsPerInch / pixelsPerInch;
+    PdfPicturePage page;
+    page.pageWidth = pageWidth * pointsPerInch;
+    page.pageHeight = pageHeight * pointsPerInch;
+    page.x = left * pointsPerInch + place.x * pointsPerPixel;
+    page.y = top * pointsPerInch + place.y * pointsPerPixel;
+    page.width = place.width * pointsPerPixel;
+    page.height = place.height * pointsPerPixel;
+    return page;
+}
+
+PrintResult failure(PrintOutcome outcome) {
+    const char* reason = cupsLastErrorString();
+    return {outcome, reason && *reason ? reason : "CUPS"};
+}
+
+}  // namespace
+
+PrintResult printPicture(const uint32_t* pixels, int32_t width, int32_t height, bool landscape,
+                         const std::string& documentName) {
+    Destinations destinations;
+    cups_dest_t* dest = cupsGetDest(nullptr, nullptr, destinations.count, destinations.list);
+    if (!dest) return failure(PrintOutcome::NoPrinter);
+    DestinationInfo connection(dest);
+    if (!connection.info) return failure(PrintOutcome::NoPrinter);
+
+    cups_size_t media{};
+    if (!cupsGetDestMediaDefault(connection.http, dest, connection.info, CUPS_MEDIA_FLAGS_DEFAULT, &media)) {
+        // A4 without unprintable edges when the printer names no default paper.
+        media = cups_size_t{};
+        std::snprintf(media.media, sizeof media.media, "iso_a4_210x297mm");
+        media.width = 21000;
+        media.length = 29700;
+    }
+    const int pixelsPerInch = defaultPixelsPerInch(connection.http, dest, connection.info);
+    const std::string pdf =
+        picturePdf(pixels, width, height, pageFor(media, landscape, pixelsPerInch, width, height));
+
+    // The orientation is the page's own shape: an orientation option on top would turn it twice.
+    cups_option_t* options = nullptr;
+    int optionCount = cupsAddOption(CUPS_MEDIA, media.media, 0, &options);
+    int job = 0;
+    const ipp_status_t created = cupsCreateDestJob(connection.http, dest, connection.info, &job,
+                                                   documentName.c_str(), optionCount, options);
+    PrintResult result{PrintOutcome::Printed, ""};
+    if (created != IPP_STATUS_OK || job <= 0) {
+        result = failure(PrintOutcome::Failed);
+    } else if (cupsStartDestDocument(connection.http, dest, connection.info, job, documentName.c_str(),
+                                     CUPS_FORMAT_PDF, 0, nullptr, 1) != HTTP_STATUS_CONTINUE ||
+               cupsWriteRequestData(connection.http, pdf.data(), pdf.size()) != HTTP_STATUS_CONTINUE) {
+        cupsFinishDestDocument(connection.http, dest, connection.info);
+        result = failure(PrintOutcome::Failed);
+    } else if (cupsFinishDestDocument(connection.http, dest, connection.info) != IPP_STATUS_OK) {
+        result = failure(PrintOutcome::Failed);
+    }
+    cupsFreeOptions(optionCount, options);
+    return result;
+}
+
+}  // namespace tovrank::platform
