@@ -9,6 +9,7 @@
 #include "extensions/XObjects.h"
 #include "lingo/Runtime.h"
 #include "lingo/Value.h"
+#include "shell/SaveLoadWindow.h"
 
 namespace tovrank {
 
@@ -26,6 +27,7 @@ void installXObjects() {
 
 void installExtensionServices() {
     installXObjects();
+    installSaveLoadHooks();
     engineServices().printing.printCommand = [](const std::string& command, const LingoValue*, int) {
         logPrintf("[print] %s: printen is in deze versie nog niet gebouwd\n", command.c_str());
     };
