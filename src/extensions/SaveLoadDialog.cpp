@@ -92,6 +92,12 @@ bool SaveLoadDialog::typeCharacter(int32_t character) {
     return true;
 }
 
+void SaveLoadDialog::setEditText(std::string_view text) {
+    if (finished_ || loading_) return;
+    editText_ = boundedCopy(text, storedSlotNameLimit);
+    caret_ = editText_.size();
+}
+
 void SaveLoadDialog::backspace() {
     if (caret_ == 0) return;
     editText_.erase(--caret_, 1);

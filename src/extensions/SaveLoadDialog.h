@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tovrank {
 
@@ -59,6 +60,9 @@ class SaveLoadDialog {
     // Types one Windows-1252 character at the caret. Control characters, bytes the code page does
     // not use, and characters beyond the 40-character limit are refused with a beep.
     bool typeCharacter(int32_t character);
+    // The whole name at once, as a system edit box reports it: kept up to 63 characters, the caret
+    // at its end.
+    void setEditText(std::string_view text);
     void backspace();
     void deleteForward();
     void moveCaret(int delta);

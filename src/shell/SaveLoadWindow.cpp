@@ -11,6 +11,7 @@
 #include "extensions/SaveLoadDialog.h"
 #include "platform/Fonts.h"
 #include "platform/Platform.h"
+#include "platform/SaveDialog.h"
 #include "platform/Window.h"
 #include "shell/GameData.h"
 #include "shell/Messages.h"
@@ -57,6 +58,43 @@ void fitStageToClient() {
     if (width > 0 && height > 0) windowShellState().stageRect = stageRectOf(fitStageRect(width, height));
 }
 
+// The dialog's model as the system dialog sees it.
+class ModelDriver final : public platform::SaveDialogDriver {
+  public:
+    explicit ModelDriver(SaveLoadDialog& dialog) : dialog_(dialog) {}
+
+    bool loading() const override { return dialog_.loading(); }
+    std::string title() const override { return dialog_.texts().title; }
+    std::string nameLabel() const override { return dialog_.texts().nameLabel; }
+    std::string acceptButton() const override { return dialog_.texts().acceptButton; }
+    std::string cancelButton() const override { return dialog_.texts().cancelButton; }
+    std::string slotLine(int index) const override { return dialog_.slotLine(index); }
+    int selectedIndex() const override { return dialog_.selectedIndex(); }
+    void select(int index) override { dialog_.select(index); }
+    std::string editText() const override { return dialog_.editText(); }
+    void setEditText(const std::string& text) override { dialog_.setEditText(text); }
+    void accept() override { dialog_.accept(); }
+    void cancel() override { dialog_.cancel(); }
+    bool finished() const override { return dialog_.finished(); }
+    bool takeBeep() override { return dialog_.takeBeep(); }
+
+  private:
+    SaveLoadDialog& dialog_;
+};
+
+void swallowButtonRelease() {
+    constexpr uint32_t patience = 1000;
+    const uint32_t start = platform::tickCount();
+    while (platform::tickCount() - start < patience) {
+        platform::WindowEvent event;
+        while (platform::pollWindowEvent(event)) {
+            if (event.kind == WindowEventKind::mouseUp && event.button == platform::MouseButton::left) return;
+            handleWindowEvent(event);
+        }
+        platform::sleepMilliseconds(pollInterval);
+    }
+}
+
 }  // namespace
 
 void handleSaveLoadEvent(SaveLoadView& view, SaveLoadDialog& dialog, const platform::WindowEvent& event,
@@ -95,6 +133,12 @@ void runSaveLoadWindow(SaveLoadDialog& dialog) {
         dialog.cancel();
         return;
     }
+    ModelDriver driver(dialog);
+    if (platform::runSystemSaveDialog(driver)) {
+        if (!dialog.finished()) dialog.cancel();
+        stage().stageContext.dirty = true;
+        return;
+    }
     const std::unique_ptr<platform::Font> font =
         platform::openFont(platform::FontRequest{"MS Sans Serif", dialogFontSize});
     SaveLoadView view(dialog, font.get());
@@ -102,10 +146,16 @@ void runSaveLoadWindow(SaveLoadDialog& dialog) {
     std::vector<uint32_t> canvas;
     platform::captureMouse(false);
     platform::showSystemCursor(platform::SystemCursor::arrow);
+    bool buttonHeld = false;
     while (!dialog.finished()) {
         platform::WindowEvent event;
-        while (!dialog.finished() && platform::pollWindowEvent(event))
+        while (!dialog.finished() && platform::pollWindowEvent(event)) {
+            if (event.button == platform::MouseButton::left) {
+                if (event.kind == WindowEventKind::mouseDown) buttonHeld = true;
+                if (event.kind == WindowEventKind::mouseUp) buttonHeld = false;
+            }
             handleSaveLoadEvent(view, dialog, event, platform::tickCount());
+        }
         while (dialog.takeBeep())
             warningBeep();
         canvas = background;
@@ -113,6 +163,9 @@ void runSaveLoadWindow(SaveLoadDialog& dialog) {
         platform::showStageImage(canvas.data(), stageWidth, stageHeight, stageClientRect());
         platform::sleepMilliseconds(pollInterval);
     }
+    // A double click ends the dialog with the button still down: its release belongs to the dialog,
+    // not to a sprite of the game under it.
+    if (buttonHeld) swallowButtonRelease();
     // The frame and the cursor are shown again by the next pass of the main loop.
     windowShellState().shownKind = CursorKind::arrow;
     windowShellState().shownCustom = 0;

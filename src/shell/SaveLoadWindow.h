@@ -1,6 +1,6 @@
-// The save/load dialog in the player's own window: drawn by the engine over the last frame shown,
-// modal (the frame loop waits inside it), with the pointer mapped through the window's layout so it
-// works at every window scale and in full screen.
+// The save/load dialog, modal (the frame loop waits inside it): the system's own dialog where the
+// system has one, else drawn by the engine over the last frame shown in the player's window, with
+// the pointer mapped through the window's layout so it works at every window scale and in full screen.
 #pragma once
 
 #include <cstdint>

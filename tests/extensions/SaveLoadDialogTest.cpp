@@ -112,6 +112,19 @@ TEST_F(SaveLoadDialogModelTest, TypingEditsAtTheCaretUpToFortyCharacters) {
     EXPECT_EQ(beepsOf(model), 14);
 }
 
+TEST_F(SaveLoadDialogModelTest, ASystemEditBoxSetsTheWholeNameUpTo63Characters) {
+    SaveLoadDialog model = dialog(false, true, {});
+    model.setEditText(std::string(70, 'n'));
+    EXPECT_EQ(model.editText(), std::string(storedSlotNameLimit, 'n'));
+    EXPECT_EQ(model.caret(), storedSlotNameLimit);
+    model.select(4);
+    model.setEditText("Vijf");
+    model.accept();
+    ASSERT_EQ(written_.size(), 1u);
+    EXPECT_EQ(written_[0].name, "Vijf");
+    EXPECT_EQ(model.result(), 5);
+}
+
 TEST_F(SaveLoadDialogModelTest, CharactersOutsideTheCodePageAreRefusedWithABeep) {
     SaveLoadDialog model = dialog(false, true, {});
     for (int32_t refused : {0, 0x09, 0x0D, 0x0A, 0x1F, 0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D, 0x100, 0x20AC, -1}) {

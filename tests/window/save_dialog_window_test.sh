@@ -58,18 +58,19 @@ dialog_gone() {
 xdotool key s || fail "xdotool could not type"
 wait_until 10 dialog_shown save_open 25 || fail "the save dialog did not show (see $work/save_open.png)"
 xdotool key Down Down || fail "xdotool could not press the arrow keys"
-xdotool type --delay 30 "Molen" || fail "xdotool could not type the name"
+# Key by key: "xdotool type" may remap keys on the fly, and the server can drop the first ones then.
+xdotool key --delay 40 m o l e n || fail "xdotool could not type the name"
 shoot save_typed
 xdotool key Return
 wait_until 10 logged '"saved 3"' || fail "the movie did not receive slot 3 (see $work/tovrank.log)"
-grep -q '^GAME3=Molen' "$ini" 2>/dev/null || fail "TRALUM.INI does not name slot 3 Molen: $(cat "$ini" 2>&1)"
+grep -q '^GAME3=molen' "$ini" 2>/dev/null || fail "TRALUM.INI does not name slot 3 molen: $(cat "$ini" 2>&1)"
 wait_until 5 dialog_gone save_closed 25 || fail "the save dialog stayed on the screen"
 
 # Save again, then Escape: nothing written, the movie receives 0.
 cp "$ini" "$work/before_escape.ini"
 xdotool key s
 wait_until 10 dialog_shown escape_open 25 || fail "the save dialog did not show again"
-xdotool type --delay 30 "Weg"
+xdotool key --delay 40 w e g
 xdotool key Escape
 wait_until 10 logged '"saved 0"' || fail "Escape did not give the movie 0 (see $work/tovrank.log)"
 cmp -s "$ini" "$work/before_escape.ini" || fail "Escape changed TRALUM.INI: $(cat "$ini")"
@@ -80,8 +81,10 @@ xdotool key l
 wait_until 10 dialog_shown load_open 45 || fail "the load dialog did not show"
 xdotool mousemove --window "$window" 250 106 click --repeat 2 --delay 80 1 || fail "xdotool could not click"
 wait_until 10 logged '"loaded 3"' || fail "a double click on slot 3 did not load it (see $work/tovrank.log)"
+sleep 0.5
+logged '"stray mouseUp"' && fail "the release of the double click reached the movie (see $work/tovrank.log)"
 
 kill -TERM "$tovrank_pid"
 expect_clean_end 10
 
-echo "save_dialog_window: saved to slot 3 as Molen, Escape wrote nothing, loaded slot 3 by a double click; $shot_count screenshots on $display"
+echo "save_dialog_window: saved to slot 3 as molen, Escape wrote nothing, loaded slot 3 by a double click; $shot_count screenshots on $display"

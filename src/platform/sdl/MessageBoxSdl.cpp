@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/Platform.h"
+#include "platform/SaveDialog.h"
 #include "platform/posix/Process.h"
 
 namespace tovrank::platform {
@@ -98,6 +99,11 @@ std::optional<std::string> chooseExistingFile(const std::string& title, const st
         return path;
     }
     return std::nullopt;
+}
+
+// SDL2 has no dialog windows of its own; the engine draws the save/load dialog.
+bool runSystemSaveDialog(SaveDialogDriver&) {
+    return false;
 }
 
 }  // namespace tovrank::platform
