@@ -98,6 +98,12 @@ void SaveLoadDialog::setEditText(std::string_view text) {
     caret_ = editText_.size();
 }
 
+void SaveLoadDialog::refuseName() {
+    if (finished_) return;
+    logPrintf("[opslaan] naam voor GAME%d heeft tekens buiten Windows-1252; niet opgeslagen\n", selected_ + 1);
+    beep();
+}
+
 void SaveLoadDialog::backspace() {
     if (caret_ == 0) return;
     editText_.erase(--caret_, 1);

@@ -63,6 +63,9 @@ class SaveLoadDialog {
     // The whole name at once, as a system edit box reports it: kept up to 63 characters, the caret
     // at its end.
     void setEditText(std::string_view text);
+    // A name that the INI's code page cannot hold (from a system edit box): logged, a beep, and the
+    // dialog stays open for the player to mend it; nothing is written.
+    void refuseName();
     void backspace();
     void deleteForward();
     void moveCaret(int delta);

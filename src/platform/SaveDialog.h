@@ -24,6 +24,8 @@ class SaveDialogDriver {
     virtual std::string editText() const = 0;
     // The name box's text as typed.
     virtual void setEditText(const std::string& text) = 0;
+    // The name box holds characters Windows-1252 lacks: the save is refused, the dialog stays.
+    virtual void refuseName() = 0;
     virtual void accept() = 0;
     virtual void cancel() = 0;
     virtual bool finished() const = 0;

@@ -73,6 +73,7 @@ class ModelDriver final : public platform::SaveDialogDriver {
     void select(int index) override { dialog_.select(index); }
     std::string editText() const override { return dialog_.editText(); }
     void setEditText(const std::string& text) override { dialog_.setEditText(text); }
+    void refuseName() override { dialog_.refuseName(); }
     void accept() override { dialog_.accept(); }
     void cancel() override { dialog_.cancel(); }
     bool finished() const override { return dialog_.finished(); }

@@ -125,6 +125,18 @@ TEST_F(SaveLoadDialogModelTest, ASystemEditBoxSetsTheWholeNameUpTo63Characters) 
     EXPECT_EQ(model.result(), 5);
 }
 
+TEST_F(SaveLoadDialogModelTest, ARefusedNameIsLoggedBeepsAndKeepsTheDialogOpen) {
+    LogCapture log;
+    SaveLoadDialog model = dialog(false, false, {});
+    model.select(3);
+    model.refuseName();
+    EXPECT_TRUE(model.takeBeep());
+    EXPECT_FALSE(model.finished());
+    EXPECT_TRUE(written_.empty());
+    EXPECT_NE(log.text().find("[opslaan] naam voor GAME4 heeft tekens buiten Windows-1252; niet opgeslagen"),
+              std::string::npos);
+}
+
 TEST_F(SaveLoadDialogModelTest, CharactersOutsideTheCodePageAreRefusedWithABeep) {
     SaveLoadDialog model = dialog(false, true, {});
     for (int32_t refused : {0, 0x09, 0x0D, 0x0A, 0x1F, 0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D, 0x100, 0x20AC, -1}) {

@@ -42,6 +42,10 @@ class FakeDriver final : public platform::SaveDialogDriver {
     }
     std::string editText() const override { return edit_; }
     void setEditText(const std::string& text) override { edit_ = text; }
+    void refuseName() override {
+        ++beeps_;
+        ++refusals;
+    }
     void accept() override {
         if (loading_ && names_[size_t(selected_)].empty()) {
             ++beeps_;
@@ -61,6 +65,7 @@ class FakeDriver final : public platform::SaveDialogDriver {
 
     int result_ = 0;
     int beepsTaken = 0;
+    int refusals = 0;
 
   private:
     bool loading_;
@@ -116,6 +121,7 @@ TEST(SaveDialogWin32, SavingCopiesTheSelectedNameAndTakesTheTypedOne) {
     if (!windowSystemThere()) GTEST_SKIP() << "the system offers no window";
     FakeDriver driver(false);
     std::wstring copied, title;
+    std::atomic<bool> stayedOpen = false;
     LRESULT limit = 0;
     RECT box = {};
     ASSERT_TRUE(runWith(driver, [&](HWND dialog) {
@@ -127,6 +133,10 @@ TEST(SaveDialogWin32, SavingCopiesTheSelectedNameAndTakesTheTypedOne) {
         SendMessageW(list, LB_SETCURSEL, 2, 0);
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(10, LBN_SELCHANGE), 0);
         copied = textOf(edit);
+        SetWindowTextW(edit, L"Molen \u0151");  // a letter Windows-1252 lacks: refused, the dialog stays
+        command(dialog, IDOK, BN_CLICKED);
+        Sleep(300);
+        stayedOpen = IsWindow(dialog) && IsWindowVisible(dialog);
         SetWindowTextW(edit, L"Molen \u00e9");
         command(dialog, IDOK, BN_CLICKED);
     }));
@@ -135,6 +145,9 @@ TEST(SaveDialogWin32, SavingCopiesTheSelectedNameAndTakesTheTypedOne) {
     EXPECT_EQ(box.bottom - box.top, 440);
     EXPECT_EQ(limit, 40);
     EXPECT_EQ(copied, L"Derde");
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(driver.refusals, 1);
+    EXPECT_EQ(driver.beepsTaken, 1);
     EXPECT_EQ(driver.editText(), "Molen \xE9");
     EXPECT_EQ(driver.result_, 3);
 }

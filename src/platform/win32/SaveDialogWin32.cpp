@@ -148,24 +148,21 @@ HWND makeDialog(DialogRun& run, HWND owner) {
 void settleAccept(DialogRun& run) {
     SaveDialogDriver& driver = *run.driver;
     driver.select(int(SendMessageW(run.list, LB_GETCURSEL, 0, 0)));
+    bool refused = false;
     if (run.edit) {
         wchar_t buffer[nameReadLimit + 1] = {};
         GetWindowTextW(run.edit, buffer, nameReadLimit + 1);
         bool lossy = false;
         const std::string name = toCodePage(buffer, lossy);
         // A character the INI's code page cannot hold would be lost: the name stays for the player to mend.
-        if (lossy) {
-            MessageBeep(MB_ICONWARNING);
-            run.done = false;
-            return;
-        }
-        driver.setEditText(name);
+        refused = lossy;
+        if (refused) driver.refuseName();
+        else driver.setEditText(name);
     }
-    driver.accept();
-    if (driver.takeBeep()) {
+    if (!refused) driver.accept();
+    while (driver.takeBeep())
         MessageBeep(MB_ICONWARNING);
-        run.done = false;
-    }
+    if (!driver.finished()) run.done = false;
 }
 
 }  // namespace
