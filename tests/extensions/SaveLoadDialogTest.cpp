@@ -272,6 +272,27 @@ TEST_F(SavedGamesTest, AnAcceptedSaveIsWrittenAndLeavesTheRestOfTheFile) {
     EXPECT_TRUE(warnings_.empty());
 }
 
+TEST_F(SavedGamesTest, TheGamesLibraryCallRunsTheDialogOutsideHeadlessRuns) {
+    session().headlessMode = false;
+    drive_ = [](SaveLoadDialog& model) {
+        model.select(4);
+        for (char c : std::string("Molen"))
+            model.typeCharacter(c);
+        model.accept();
+    };
+    const LingoValue library = call(createXObject("DLLGLUE"), "mNew", {text("MMSYS.DLL"), text("LoadSaveGame")});
+    EXPECT_EQ(toInteger(call(library, "mCall", {integer(0), integer(0)})), 5);
+    EXPECT_EQ(windows_, 1);
+    EXPECT_EQ(readSavedGameSlots(iniPath()).names[4], "Molen");
+    drive_ = [](SaveLoadDialog& model) {
+        EXPECT_EQ(model.slotLine(4), "5.\tMolen");
+        model.select(4);
+        model.accept();
+    };
+    EXPECT_EQ(toInteger(call(library, "mCall", {integer(0), integer(1)})), 5);
+    EXPECT_EQ(windows_, 2);
+}
+
 TEST_F(SavedGamesTest, AnUnwritableIniAnswersZeroWithAWarning) {
     // The save folder is a plain file, so nothing can be created in it.
     const std::string blocker = joinPath(saveFolder_.path(), "blocker");
