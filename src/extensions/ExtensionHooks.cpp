@@ -1,6 +1,7 @@
 #include "extensions/ExtensionHooks.h"
 
 #include "base/Log.h"
+#include "extensions/SaveLoadDialog.h"
 
 namespace tovrank {
 
@@ -17,10 +18,13 @@ ExtensionHooks defaultHooks() {
     hooks.isCdPlaying = [] { return false; };
     hooks.stopCdTrack = [] {};
     hooks.printBitmapMember = [](int32_t, int32_t, const std::string&, bool) { logNotBuilt("printen"); };
-    hooks.showSaveLoadDialog = [](bool) {
+    hooks.showSaveLoadDialog = runSaveLoadDialog;
+    hooks.runSaveLoadWindow = [](SaveLoadDialog& dialog) {
         logNotBuilt("het dialoogvenster voor opgeslagen spellen");
-        return 0;
+        dialog.cancel();
     };
+    hooks.isDutchUi = [] { return false; };
+    hooks.warnUser = [](const std::string& text) { logPrintf("[opslaan] %s\n", text.c_str()); };
     return hooks;
 }
 

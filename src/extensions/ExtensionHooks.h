@@ -10,6 +10,8 @@
 
 namespace tovrank {
 
+class SaveLoadDialog;
+
 struct ExtensionHooks {
     // Present the stage again at the next frame.
     std::function<void()> markStageDirty = [] {};
@@ -22,6 +24,12 @@ struct ExtensionHooks {
         printBitmapMember;
     // The modal save/load dialog: the slot chosen, 1 ... 16, or 0.
     std::function<int32_t(bool loading)> showSaveLoadDialog;
+    // Shows the dialog in a window and returns when it is finished (modal: the frame loop waits).
+    std::function<void(SaveLoadDialog& dialog)> runSaveLoadWindow;
+    // Texts for the user are Dutch (else English).
+    std::function<bool()> isDutchUi;
+    // A warning for the user: the log, and a message box when there is a window.
+    std::function<void(const std::string& text)> warnUser;
 };
 
 ExtensionHooks& extensionHooks();

@@ -9,6 +9,7 @@
 #include "lingo/Runtime.h"
 #include "lingo/Value.h"
 #include "shell/PrintServices.h"
+#include "shell/SaveLoadWindow.h"
 
 namespace tovrank {
 
@@ -27,6 +28,7 @@ void installXObjects() {
 void installExtensionServices() {
     installXObjects();
     installPrintServices();
+    installSaveLoadHooks();
 }
 
 }  // namespace tovrank

@@ -83,6 +83,21 @@ void presentFrame() {
     state.stageContext.dirty = false;
 }
 
+std::vector<uint32_t> lastShownStage() {
+    const PresentationBuffers& b = buffers();
+    std::vector<uint32_t> frame(size_t(stageWidth) * stageHeight);
+    if (b.scale <= 0) {
+        const uint32_t* composed = composeStage();
+        std::copy_n(composed, frame.size(), frame.begin());
+        return frame;
+    }
+    const size_t scaledWidth = size_t(stageWidth) * size_t(b.scale);
+    for (size_t y = 0; y < size_t(stageHeight); ++y)
+        for (size_t x = 0; x < size_t(stageWidth); ++x)
+            frame[y * stageWidth + x] = b.previous[y * size_t(b.scale) * scaledWidth + x * size_t(b.scale)];
+    return frame;
+}
+
 void waitLoopStep() {
     if (session().headlessMode) {
         headlessWaitLoopStep();

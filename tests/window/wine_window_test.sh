@@ -63,7 +63,7 @@ trap 'exit 1' INT TERM HUP
 start_x_session 80 89
 
 if [ -n "$platform_tests" ]; then
-    timeout 60 "$wine" "$platform_tests" --gtest_filter='WindowWin32Test.*' >"$work/window_tests.log" 2>&1 ||
+    timeout 60 "$wine" "$platform_tests" --gtest_filter='WindowWin32Test.*:SaveDialogWin32.*' >"$work/window_tests.log" 2>&1 ||
         fail "the window tests failed (see $work/window_tests.log)"
     grep -q '^\[  SKIPPED \]' "$work/window_tests.log" &&
         fail "the window tests found no window (see $work/window_tests.log)"

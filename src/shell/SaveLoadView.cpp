@@ -1,0 +1,332 @@
+#include "shell/SaveLoadView.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "engine/EngineState.h"
+
+namespace tovrank {
+
+using platform::KeyId;
+
+namespace {
+
+constexpr int32_t dialogWidth = 360;
+constexpr int32_t loadingHeight = 400, savingHeight = 440;
+constexpr int32_t frameSize = 3;
+constexpr int32_t captionHeight = 19;
+constexpr int32_t minimumItemHeight = 13;
+constexpr int32_t scrollBarWidth = 16;
+constexpr int32_t nameColumn = 24;  // where the text after the tab starts in a list line
+constexpr int32_t editMargin = 3;
+
+constexpr uint32_t faceColor = 0xFFC0C0C0;
+constexpr uint32_t lightColor = 0xFFFFFFFF;
+constexpr uint32_t shadowColor = 0xFF808080;
+constexpr uint32_t darkColor = 0xFF000000;
+constexpr uint32_t captionColor = 0xFF000080;
+constexpr uint32_t selectionColor = 0xFF000080;
+constexpr uint32_t textColor = 0xFF000000;
+constexpr uint32_t windowColor = 0xFFFFFFFF;
+
+// A picture to draw into, clipped to a rectangle of it.
+struct Canvas {
+    uint32_t* pixels;
+    int32_t width, height;
+
+    void fill(const DialogRect& r, uint32_t color) const {
+        for (int32_t y = std::max(r.top, 0); y < std::min(r.top + r.height, height); ++y)
+            for (int32_t x = std::max(r.left, 0); x < std::min(r.left + r.width, width); ++x)
+                pixels[size_t(y) * size_t(width) + size_t(x)] = color;
+    }
+    void frame(const DialogRect& r, uint32_t topLeft, uint32_t bottomRight) const {
+        fill({r.left, r.top, r.width, 1}, topLeft);
+        fill({r.left, r.top, 1, r.height}, topLeft);
+        fill({r.left, r.top + r.height - 1, r.width, 1}, bottomRight);
+        fill({r.left + r.width - 1, r.top, 1, r.height}, bottomRight);
+    }
+    void raised(const DialogRect& r) const {
+        frame(r, lightColor, darkColor);
+        frame({r.left + 1, r.top + 1, r.width - 2, r.height - 2}, faceColor, shadowColor);
+    }
+    void sunken(const DialogRect& r) const {
+        frame(r, shadowColor, lightColor);
+    }
+    // One line of text with its top-left corner at (x, top), clipped to `clip`.
+    void text(const platform::Font* font, std::string_view line, int32_t x, int32_t top, uint32_t color,
+              const DialogRect& clip) const {
+        if (!font || line.empty()) return;
+        const int32_t left = std::max(clip.left, 0), upper = std::max(clip.top, 0);
+        const int32_t right = std::min(clip.left + clip.width, width);
+        const int32_t lower = std::min(clip.top + clip.height, height);
+        if (right <= left || lower <= upper) return;
+        platform::GlyphTarget<uint32_t> target{pixels + size_t(upper) * size_t(width) + size_t(left),
+                                               right - left, lower - upper, width};
+        font->drawLine(line, x - left, top - upper, color, target);
+    }
+};
+
+bool scrollBarShown(const SaveLoadLayout& layout) {
+    return layout.visibleLines < savedGameSlotCount;
+}
+
+int32_t lineHeightOf(const platform::Font* font) {
+    return font ? font->lineHeight() : minimumItemHeight;
+}
+
+}  // namespace
+
+SaveLoadLayout saveLoadLayout(bool loading, const platform::Font* font) {
+    SaveLoadLayout layout;
+    const int32_t height = loading ? loadingHeight : savingHeight;
+    layout.window = {(stageWidth - dialogWidth) / 2, (stageHeight - height) / 2, dialogWidth, height};
+    const int32_t left = layout.window.left + frameSize;
+    const int32_t top = layout.window.top + frameSize + captionHeight;
+    layout.caption = {left, layout.window.top + frameSize, dialogWidth - 2 * frameSize, captionHeight - 1};
+    layout.closeBox = {layout.caption.left + layout.caption.width - 18, layout.caption.top + 2, 16, 14};
+    layout.list = {left + 10, top + 10, 334, 300};
+    layout.itemHeight = std::max(lineHeightOf(font), minimumItemHeight);
+    layout.visibleLines = std::max((layout.list.height - 2) / layout.itemHeight, 1);
+    layout.scrollBar = {layout.list.left + layout.list.width - 1 - scrollBarWidth, layout.list.top + 1,
+                        scrollBarWidth, layout.list.height - 2};
+    if (!loading) {
+        layout.nameLabel = {left + 10, top + 320, 50, 20};
+        layout.editBox = {left + 60, top + 316, 284, 24};
+    }
+    const int32_t buttonTop = top + (loading ? 316 : 350);
+    layout.acceptButton = {left + 164, buttonTop, 85, 28};
+    layout.cancelButton = {left + 256, buttonTop, 85, 28};
+    return layout;
+}
+
+SaveLoadView::SaveLoadView(SaveLoadDialog& dialog, const platform::Font* font)
+    : dialog_(dialog), font_(font), layout_(saveLoadLayout(dialog.loading(), font)), editFocus_(!dialog.loading()) {
+    keepSelectionVisible();
+}
+
+int32_t SaveLoadView::textWidth(std::string_view text) const {
+    return font_ ? font_->textWidth(text) : 0;
+}
+
+void SaveLoadView::selectLine(int32_t index) {
+    dialog_.select(index);
+    keepSelectionVisible();
+    keepCaretVisible();
+}
+
+void SaveLoadView::scrollBy(int32_t lines) {
+    topLine_ = std::clamp(topLine_ + lines, 0, std::max(savedGameSlotCount - layout_.visibleLines, 0));
+}
+
+void SaveLoadView::keepSelectionVisible() {
+    const int32_t selected = dialog_.selectedIndex();
+    if (selected < topLine_) topLine_ = selected;
+    if (selected >= topLine_ + layout_.visibleLines) topLine_ = selected - layout_.visibleLines + 1;
+}
+
+void SaveLoadView::keepCaretVisible() {
+    if (dialog_.loading()) return;
+    const int32_t inner = layout_.editBox.width - 2 * editMargin;
+    const int32_t caretX = textWidth(std::string_view(dialog_.editText()).substr(0, dialog_.caret()));
+    if (caretX - editScroll_ >= inner) editScroll_ = caretX - inner + 1;
+    if (caretX < editScroll_) editScroll_ = caretX;
+    editScroll_ = std::max(editScroll_, 0);
+}
+
+void SaveLoadView::placeCaretAt(int32_t x) {
+    const std::string& text = dialog_.editText();
+    const int32_t wanted = x - (layout_.editBox.left + editMargin) + editScroll_;
+    size_t best = 0;
+    int32_t bestDistance = std::abs(wanted);
+    for (size_t i = 1; i <= text.size(); ++i) {
+        const int32_t distance = std::abs(textWidth(std::string_view(text).substr(0, i)) - wanted);
+        if (distance < bestDistance) best = i, bestDistance = distance;
+    }
+    dialog_.caretToStart();
+    dialog_.moveCaret(int(best));
+    keepCaretVisible();
+}
+
+void SaveLoadView::listClick(int32_t x, int32_t y, uint32_t time) {
+    const SaveLoadLayout& l = layout_;
+    if (scrollBarShown(l) && l.scrollBar.contains(x, y)) {
+        if (y < l.scrollBar.top + scrollBarWidth) scrollBy(-1);
+        else if (y >= l.scrollBar.top + l.scrollBar.height - scrollBarWidth) scrollBy(1);
+        else scrollBy(y < l.scrollBar.top + l.scrollBar.height / 2 ? -l.visibleLines : l.visibleLines);
+        return;
+    }
+    const int32_t line = topLine_ + (y - l.list.top - 1) / l.itemHeight;
+    if (y < l.list.top + 1 || line >= savedGameSlotCount || line >= topLine_ + l.visibleLines) return;
+    const bool doubleClick = line == lastClickLine_ && time - lastClickTime_ <= doubleClickMilliseconds;
+    lastClickLine_ = doubleClick ? -1 : line;
+    lastClickTime_ = time;
+    if (line != dialog_.selectedIndex()) selectLine(line);
+    if (doubleClick) dialog_.accept();
+}
+
+void SaveLoadView::mouseDown(int32_t x, int32_t y, uint32_t time) {
+    const SaveLoadLayout& l = layout_;
+    pressed_ = Pressed::none;
+    if (l.acceptButton.contains(x, y)) pressed_ = Pressed::accept;
+    else if (l.cancelButton.contains(x, y)) pressed_ = Pressed::cancel;
+    else if (l.closeBox.contains(x, y)) pressed_ = Pressed::closeBox;
+    else if (l.list.contains(x, y)) listClick(x, y, time);
+    else if (!dialog_.loading() && l.editBox.contains(x, y)) {
+        editFocus_ = true;
+        placeCaretAt(x);
+    }
+}
+
+// A button acts when the button is let go over it, as system buttons do.
+void SaveLoadView::mouseUp(int32_t x, int32_t y) {
+    const Pressed pressed = std::exchange(pressed_, Pressed::none);
+    if (pressed == Pressed::accept && layout_.acceptButton.contains(x, y)) dialog_.accept();
+    if (pressed == Pressed::cancel && layout_.cancelButton.contains(x, y)) dialog_.cancel();
+    if (pressed == Pressed::closeBox && layout_.closeBox.contains(x, y)) dialog_.cancel();
+}
+
+void SaveLoadView::keyDown(KeyId key, int32_t character) {
+    switch (key) {
+        case KeyId::enter:
+            dialog_.accept();
+            return;
+        case KeyId::escape:
+            dialog_.cancel();
+            return;
+        case KeyId::up:
+            selectLine(dialog_.selectedIndex() - 1);
+            return;
+        case KeyId::down:
+            selectLine(dialog_.selectedIndex() + 1);
+            return;
+        case KeyId::pageUp:
+            selectLine(dialog_.selectedIndex() - layout_.visibleLines);
+            return;
+        case KeyId::pageDown:
+            selectLine(dialog_.selectedIndex() + layout_.visibleLines);
+            return;
+        case KeyId::tab:
+            if (!dialog_.loading()) editFocus_ = !editFocus_;
+            return;
+        default:
+            break;
+    }
+    if (!editFocus_) {
+        if (key == KeyId::home) selectLine(0);
+        if (key == KeyId::end) selectLine(savedGameSlotCount - 1);
+        return;
+    }
+    switch (key) {
+        case KeyId::backspace:
+            dialog_.backspace();
+            break;
+        case KeyId::deleteKey:
+            dialog_.deleteForward();
+            break;
+        case KeyId::left:
+            dialog_.moveCaret(-1);
+            break;
+        case KeyId::right:
+            dialog_.moveCaret(1);
+            break;
+        case KeyId::home:
+            dialog_.caretToStart();
+            break;
+        case KeyId::end:
+            dialog_.caretToEnd();
+            break;
+        default:
+            if (character != 0) dialog_.typeCharacter(character);
+            break;
+    }
+    keepCaretVisible();
+}
+
+void SaveLoadView::draw(uint32_t* pixels, int32_t width, int32_t height) const {
+    const Canvas canvas{pixels, width, height};
+    const SaveLoadLayout& l = layout_;
+    const SaveLoadTexts& texts = dialog_.texts();
+    const int32_t lineHeight = lineHeightOf(font_);
+
+    canvas.fill(l.window, faceColor);
+    canvas.raised(l.window);
+    canvas.fill(l.caption, captionColor);
+    canvas.text(font_, texts.title, l.caption.left + 3, l.caption.top + (l.caption.height - lineHeight) / 2,
+                lightColor, l.caption);
+    canvas.fill(l.closeBox, faceColor);
+    canvas.raised(l.closeBox);
+    canvas.text(font_, "x", l.closeBox.left + (l.closeBox.width - textWidth("x")) / 2,
+                l.closeBox.top + (l.closeBox.height - lineHeight) / 2, textColor, l.closeBox);
+
+    // The slot list.
+    canvas.fill(l.list, windowColor);
+    canvas.frame(l.list, darkColor, darkColor);
+    const bool scroll = scrollBarShown(l);
+    const int32_t linesRight = scroll ? l.scrollBar.left : l.list.left + l.list.width - 1;
+    for (int32_t row = 0; row < l.visibleLines && topLine_ + row < savedGameSlotCount; ++row) {
+        const int32_t index = topLine_ + row;
+        const DialogRect line{l.list.left + 1, l.list.top + 1 + row * l.itemHeight, linesRight - l.list.left - 1,
+                              l.itemHeight};
+        const bool selected = index == dialog_.selectedIndex();
+        if (selected) canvas.fill(line, selectionColor);
+        const uint32_t color = selected ? lightColor : textColor;
+        const std::string number = std::to_string(index + 1) + ".";
+        const std::string& name = dialog_.slotName(index);
+        canvas.text(font_, number, line.left + 2, line.top, color, line);
+        canvas.text(font_, name.empty() ? texts.emptySlot : name, line.left + 2 + nameColumn, line.top, color,
+                    line);
+    }
+    if (scroll) {
+        canvas.fill(l.scrollBar, 0xFFE0E0E0);
+        const DialogRect upArrow{l.scrollBar.left, l.scrollBar.top, scrollBarWidth, scrollBarWidth};
+        const DialogRect downArrow{l.scrollBar.left, l.scrollBar.top + l.scrollBar.height - scrollBarWidth,
+                                   scrollBarWidth, scrollBarWidth};
+        const int32_t track = l.scrollBar.height - 2 * scrollBarWidth;
+        const int32_t thumbHeight = std::max(track * l.visibleLines / savedGameSlotCount, 8);
+        const int32_t thumbTop = upArrow.top + scrollBarWidth +
+                                 (track - thumbHeight) * topLine_ / std::max(savedGameSlotCount - l.visibleLines, 1);
+        for (const DialogRect& part : {upArrow, downArrow, DialogRect{l.scrollBar.left, thumbTop, scrollBarWidth,
+                                                                      thumbHeight}}) {
+            canvas.fill(part, faceColor);
+            canvas.raised(part);
+        }
+    }
+
+    // The name and the edit box.
+    if (!dialog_.loading()) {
+        canvas.text(font_, texts.nameLabel, l.nameLabel.left, l.nameLabel.top, textColor, l.nameLabel);
+        canvas.fill(l.editBox, windowColor);
+        canvas.frame(l.editBox, darkColor, darkColor);
+        const DialogRect inside{l.editBox.left + 1, l.editBox.top + 1, l.editBox.width - 2, l.editBox.height - 2};
+        const int32_t textTop = l.editBox.top + (l.editBox.height - lineHeight) / 2;
+        const int32_t textLeft = l.editBox.left + editMargin - editScroll_;
+        canvas.text(font_, dialog_.editText(), textLeft, textTop, textColor, inside);
+        if (editFocus_) {
+            const int32_t caretX =
+                textLeft + textWidth(std::string_view(dialog_.editText()).substr(0, dialog_.caret()));
+            if (caretX >= inside.left && caretX < inside.left + inside.width)
+                canvas.fill(DialogRect{caretX, textTop, 1, lineHeight}, textColor);
+        }
+    }
+
+    // The buttons; the default one has a dark outline.
+    auto button = [&](const DialogRect& r, const std::string& label, bool isDefault, bool down) {
+        canvas.fill(r, faceColor);
+        DialogRect body = r;
+        if (isDefault) {
+            canvas.frame(r, darkColor, darkColor);
+            body = {r.left + 1, r.top + 1, r.width - 2, r.height - 2};
+        }
+        if (down) canvas.frame(body, shadowColor, shadowColor);
+        else canvas.raised(body);
+        const int32_t shift = down ? 1 : 0;
+        canvas.text(font_, label, r.left + (r.width - textWidth(label)) / 2 + shift,
+                    r.top + (r.height - lineHeight) / 2 + shift, textColor, body);
+    };
+    button(l.acceptButton, texts.acceptButton, true, pressed_ == Pressed::accept);
+    button(l.cancelButton, texts.cancelButton, false, pressed_ == Pressed::cancel);
+}
+
+}  // namespace tovrank
