@@ -69,6 +69,7 @@ enum class WindowEventKind {
     closeRequested,  // the close button
     resized,         // the client size changed
     exposed,         // the client must be painted again
+    mouseWheel,      // the wheel turned by `wheel` notches
 };
 
 enum class MouseButton { left, right, other };
@@ -80,6 +81,7 @@ struct WindowEvent {
     KeyId key = KeyId::unknown;
     int32_t character = 0;  // key down: the single-byte (Windows-1252) character typed, 0 when none
     bool altHeld = false;   // key events: an Alt key was held
+    int32_t wheel = 0;      // mouse wheel: whole notches, positive away from the user
 };
 
 struct WindowIcon {

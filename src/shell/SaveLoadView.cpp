@@ -116,6 +116,11 @@ void SaveLoadView::selectLine(int32_t index) {
     keepCaretVisible();
 }
 
+void SaveLoadView::wheel(int32_t notches) {
+    constexpr int32_t linesPerNotch = 3;
+    scrollBy(-std::clamp(notches, -savedGameSlotCount, savedGameSlotCount) * linesPerNotch);
+}
+
 void SaveLoadView::scrollBy(int32_t lines) {
     topLine_ = std::clamp(topLine_ + lines, 0, std::max(savedGameSlotCount - layout_.visibleLines, 0));
 }

@@ -50,6 +50,8 @@ class SaveLoadView {
     void mouseDown(int32_t x, int32_t y, uint32_t time);
     void mouseUp(int32_t x, int32_t y);
     void keyDown(platform::KeyId key, int32_t character);
+    // The wheel scrolls the list three lines per notch; positive notches scroll up.
+    void wheel(int32_t notches);
 
     // Draws the dialog into a 640 x 480 stage picture (0xAARRGGBB, rows back to back).
     void draw(uint32_t* pixels, int32_t width, int32_t height) const;

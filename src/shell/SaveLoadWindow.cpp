@@ -122,6 +122,9 @@ void handleSaveLoadEvent(SaveLoadView& view, SaveLoadDialog& dialog, const platf
         case WindowEventKind::resized:
             fitStageToClient();
             break;
+        case WindowEventKind::mouseWheel:
+            view.wheel(event.wheel);
+            break;
         case WindowEventKind::mouseMove:
         case WindowEventKind::keyUp:
         case WindowEventKind::exposed:

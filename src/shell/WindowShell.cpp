@@ -178,6 +178,8 @@ void handleWindowEvent(const WindowEvent& event) {
         case WindowEventKind::exposed:
             platform::repaintStageImage(clientRectOf(windowShellState().stageRect));
             break;
+        case WindowEventKind::mouseWheel:  // the game has no use for the wheel
+            break;
     }
 }
 

@@ -67,6 +67,18 @@ WindowEvent mouse(WindowEventKind kind, int32_t x, int32_t y, MouseButton button
     return event;
 }
 
+WindowEvent wheel(int32_t notches) {
+    WindowEvent event;
+    event.kind = WindowEventKind::mouseWheel;
+    event.wheel = notches;
+    return event;
+}
+
+// A wheel message turned by `delta` (120 a notch; negative toward the user).
+PostedMessage wheelMessage(int delta) {
+    return {WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(int16_t(delta))), 0};
+}
+
 WindowEvent key(WindowEventKind kind, KeyId id, int32_t character, bool altHeld) {
     WindowEvent event;
     event.kind = kind;
@@ -124,6 +136,9 @@ TEST_F(WindowWin32Test, MessagesBecomeWindowEvents) {
          {{WM_SYSKEYDOWN, VK_F10, 1}},
          {key(WindowEventKind::keyDown, platform::functionKey(10), 0, false)}},
         {"close button", {{WM_CLOSE, 0, 0}}, {WindowEvent{WindowEventKind::closeRequested}}},
+        {"wheel notches", {wheelMessage(240), wheelMessage(-120)}, {wheel(2), wheel(-1)}},
+        // A fine-grained wheel's parts of a notch add up to one.
+        {"parts of a notch", {wheelMessage(40), wheelMessage(40), wheelMessage(40)}, {wheel(1)}},
     };
     for (const MessageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,6 +155,7 @@ TEST_F(WindowWin32Test, MessagesBecomeWindowEvents) {
             EXPECT_EQ(got.key, want.key) << index;
             EXPECT_EQ(got.character, want.character) << index;
             EXPECT_EQ(got.altHeld, want.altHeld) << index;
+            EXPECT_EQ(got.wheel, want.wheel) << index;
         }
     }
     // A close request leaves the window to the shell.

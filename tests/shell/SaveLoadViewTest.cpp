@@ -211,6 +211,16 @@ TEST_F(SaveLoadViewTest, TallLinesScrollToKeepTheSelectionInView) {
     view.keyDown(KeyId::pageUp, 0);
     EXPECT_EQ(dialog.selectedIndex(), 5);
     EXPECT_EQ(view.topLine(), 5);
+    // The wheel: three lines a notch, the selection stays, within the list's ends.
+    view.wheel(-1);
+    EXPECT_EQ(view.topLine(), 8);
+    view.wheel(-5);
+    EXPECT_EQ(view.topLine(), 9);
+    view.wheel(2);
+    EXPECT_EQ(view.topLine(), 3);
+    view.wheel(1000);
+    EXPECT_EQ(view.topLine(), 0);
+    EXPECT_EQ(dialog.selectedIndex(), 5);
 }
 
 TEST_F(SaveLoadViewTest, DrawsTheBoxListSelectionNameAndCaret) {

@@ -217,6 +217,11 @@ bool translate(const SDL_Event& in, WindowEvent& out) {
             out.x = in.motion.x, out.y = in.motion.y;
             pointsToPixels(out.x, out.y);
             return true;
+        case SDL_MOUSEWHEEL:
+            if (in.wheel.y == 0) return false;
+            out.kind = WindowEventKind::mouseWheel;
+            out.wheel = in.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -in.wheel.y : in.wheel.y;
+            return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             out.kind = in.type == SDL_MOUSEBUTTONDOWN ? WindowEventKind::mouseDown : WindowEventKind::mouseUp;

@@ -227,6 +227,19 @@ void queueSimple(WindowEventKind kind) {
     queueEvent(event);
 }
 
+// Fine-grained wheels report parts of a notch; they add up to whole notches.
+void queueWheel(WPARAM wParam) {
+    static int32_t partial = 0;
+    partial += GET_WHEEL_DELTA_WPARAM(wParam);
+    const int32_t notches = partial / WHEEL_DELTA;
+    if (notches == 0) return;
+    partial -= notches * WHEEL_DELTA;
+    WindowEvent event;
+    event.kind = WindowEventKind::mouseWheel;
+    event.wheel = notches;
+    queueEvent(event);
+}
+
 void limitTrackingSize(HWND window, MINMAXINFO& limits) {
     Win32Window& state = win32();
     if (state.fullscreen) return;
@@ -251,6 +264,9 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         case WM_RBUTTONUP:
         case WM_MBUTTONUP:
             queueMouse(WindowEventKind::mouseUp, message, lParam);
+            return 0;
+        case WM_MOUSEWHEEL:
+            queueWheel(wParam);
             return 0;
         case WM_KEYDOWN:
         case WM_KEYUP:
