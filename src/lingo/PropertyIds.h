@@ -48,28 +48,28 @@ enum class MovieGroupProperty : int32_t {
 };
 
 // Group 7. The numbers the engine answers and those real compiled scripts show.
-#define TOVRANK_SYSTEM_PROPERTIES(X) \
-    X(1, BeepOn, "beepOn")                     \
+#define TOVRANK_SYSTEM_PROPERTIES(X)                \
+    X(1, BeepOn, "beepOn")                          \
     X(2, ButtonStyle, "buttonStyle")                \
     X(3, CenterStage, "centerStage")                \
-    X(4, CheckBoxAccess, "checkBoxAccess")             \
-    X(5, CheckBoxType, "checkBoxType")               \
-    X(6, ColorDepth, "colorDepth")                 \
-    X(8, ExitLock, "exitLock")                   \
-    X(9, FixStageSize, "fixStageSize")               \
-    X(13, Key, "key")                       \
-    X(14, LastClick, "lastClick")                 \
-    X(16, KeyCode, "keyCode")                   \
-    X(19, TimeoutLapsed, "timeoutLapsed")             \
-    X(23, SelEnd, "selEnd")                    \
-    X(24, SelStart, "selStart")                  \
-    X(25, SoundEnabled, "soundEnabled")              \
-    X(26, SoundLevel, "soundLevel")                \
-    X(27, StageColor, "stageColor")                \
-    X(29, SwitchColorDepth, "switchColorDepth")          \
-    X(30, TimeoutKeyDown, "timeoutKeyDown")            \
-    X(31, TimeoutLength, "timeoutLength")             \
-    X(32, TimeoutMouse, "timeoutMouse")              \
+    X(4, CheckBoxAccess, "checkBoxAccess")          \
+    X(5, CheckBoxType, "checkBoxType")              \
+    X(6, ColorDepth, "colorDepth")                  \
+    X(8, ExitLock, "exitLock")                      \
+    X(9, FixStageSize, "fixStageSize")              \
+    X(13, Key, "key")                               \
+    X(14, LastClick, "lastClick")                   \
+    X(16, KeyCode, "keyCode")                       \
+    X(19, TimeoutLapsed, "timeoutLapsed")           \
+    X(23, SelEnd, "selEnd")                         \
+    X(24, SelStart, "selStart")                     \
+    X(25, SoundEnabled, "soundEnabled")             \
+    X(26, SoundLevel, "soundLevel")                 \
+    X(27, StageColor, "stageColor")                 \
+    X(29, SwitchColorDepth, "switchColorDepth")     \
+    X(30, TimeoutKeyDown, "timeoutKeyDown")         \
+    X(31, TimeoutLength, "timeoutLength")           \
+    X(32, TimeoutMouse, "timeoutMouse")             \
     X(33, TimeoutPlay, "timeoutPlay")               \
     X(34, Timer, "timer")
 

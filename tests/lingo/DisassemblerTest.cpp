@@ -10,6 +10,7 @@
 #include "ScriptBuilder.h"
 #include "ValueBuilders.h"
 #include "base/Files.h"
+#include "lingo/PropertyIds.h"
 #include "lingo/ScriptLoader.h"
 #include "support/Fixtures.h"
 
@@ -87,6 +88,21 @@ TEST_F(DisassemblerTest, OperandsResolveAgainstTheScript) {
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(result.instructions[8].jumpTarget, 0x25);
     EXPECT_EQ(result.trailingBytes, 0);
+}
+
+TEST_F(DisassemblerTest, PropertyGroupsAndSystemValuesHaveTheirNames) {
+    TestScript script;
+    Assembler code;
+    code.op(opPushInt, 8).op(opGetThe, 7).op(opPushInt, 2).op(opGetThe, 12);
+    script.handler("main", code);
+    const DisassembledHandler result = disassembleHandler(script.record, script.record.handlers[0]);
+    ASSERT_EQ(result.instructions.size(), 4u);
+    EXPECT_EQ(formatInstruction(result.instructions[1]), "0002  opGetThe 7  system");
+    EXPECT_EQ(formatInstruction(result.instructions[3]), "0006  opGetThe 12");  // no group 12
+    EXPECT_EQ(systemPropertyName(int32_t(SystemProperty::ExitLock)), "exitLock");
+    EXPECT_EQ(systemPropertyName(34), "timer");
+    EXPECT_EQ(systemPropertyName(7), "");
+    EXPECT_EQ(propertyGroupName(groupNumber(PropertyGroup::DigitalVideo)), "digital video");
 }
 
 TEST_F(DisassemblerTest, CutOffInstructionIsCounted) {
