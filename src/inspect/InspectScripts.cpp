@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/Files.h"
+#include "base/Text.h"
 #include "inspect/InspectCommands.h"
 #include "inspect/InspectMovie.h"
 #include "lingo/Disassembler.h"
@@ -187,10 +188,6 @@ int inspectLoneChunk(const std::string& scriptPath, const std::string& namesPath
     return report({{record.get(), 0, nullptr}}, asJson);
 }
 
-bool endsWith(const std::string& text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 }  // namespace
 
 int runScripts(const Arguments& arguments) {
@@ -205,7 +202,7 @@ int runScripts(const Arguments& arguments) {
     if (positional.empty() || positional.size() > 2)
         return fail("usage: tovrank-inspect scripts FILE [MEMBER] [--json] | SCRIPT.Lscr NAMES.Lnam [--newer] [--json]");
     installScriptLoader();
-    if (positional.size() == 2 && endsWith(positional[1], ".Lnam"))
+    if (positional.size() == 2 && endsWithIgnoreCase(positional[1], ".Lnam"))
         return inspectLoneChunk(positional[0], positional[1], !newer, asJson);
     return inspectMovie(positional[0], positional.size() == 2 ? &positional[1] : nullptr, asJson);
 }

@@ -53,6 +53,16 @@ InstanceBlock* ancestorOf(const InstanceBlock& instance) {
     return index < 0 ? nullptr : instance.propertyValues[size_t(index)].instanceBlock();
 }
 
+// Drops every value the object holds (properties and slots); they are released after the object is
+// already empty, so a value that leads back to it finds it consistent.
+void releaseHeldValues(InstanceBlock& instance) {
+    std::vector<LingoValue> properties = std::move(instance.propertyValues);
+    std::vector<LingoValue> storage = std::move(instance.storage);
+    instance.propertyNames.clear();
+    instance.propertyValues.clear();
+    instance.storage.clear();
+}
+
 bool isBirthOrNew(int32_t name) {
     return name == birthSymbol() || name == newSymbol();
 }
@@ -95,11 +105,7 @@ LingoValue factoryName(InstanceBlock& object, const LingoValue*, int) {
 // The object's properties and slots are released; it answers nothing from then on.
 LingoValue factoryDispose(InstanceBlock& object, const LingoValue*, int) {
     object.disposed = true;
-    std::vector<LingoValue> properties = std::move(object.propertyValues);
-    std::vector<LingoValue> storage = std::move(object.storage);
-    object.propertyNames.clear();
-    object.propertyValues.clear();
-    object.storage.clear();
+    releaseHeldValues(object);
     return LingoValue();
 }
 
@@ -200,10 +206,8 @@ bool anyLiveInstance(const std::function<bool(const InstanceBlock&)>& visit) {
 void destroyAllInstances() {
     std::vector<InstanceBlock*>& instances = everyInstance();
     // Values held by objects go first, so that no object is freed while another still refers to it.
-    for (InstanceBlock* instance : instances) {
-        std::vector<LingoValue> properties = std::move(instance->propertyValues);
-        std::vector<LingoValue> storage = std::move(instance->storage);
-    }
+    for (InstanceBlock* instance : instances)
+        releaseHeldValues(*instance);
     for (InstanceBlock* instance : instances)
         delete instance;
     instances.clear();

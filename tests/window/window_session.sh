@@ -205,3 +205,39 @@ expect_clean_end() {
     tovrank_pid=""
     [ "$status" -eq 0 ] || fail "tovrank ended with status $status after the close request (see $work/tovrank.log)"
 }
+
+# stop_wine_session: tovrank, the Wine server of the prefix, then the X session.
+stop_wine_session() {
+    [ -n "$tovrank_pid" ] && kill -KILL "$tovrank_pid" 2>/dev/null
+    "$wineserver" -k >/dev/null 2>&1
+    stop_x_session
+}
+
+# start_wine_prefix: a Wine prefix of its own in $work (emptied here; $work/home becomes HOME), made
+# without a display so that Wine's first start shows no dialog. Sets wine and wineserver; Wine and the
+# X session end when the script does.
+start_wine_prefix() {
+    # Debian's wine64 package puts the loader and the server under /usr/lib/wine.
+    wine=${WINE:-$(first_program /usr/lib/wine/wine64 wine64 wine)} || fail "wine is missing: install the package wine64"
+    wineserver=${WINESERVER:-$(first_program /usr/lib/wine/wineserver64 wineserver)} ||
+        fail "wineserver is missing: install the package wine64"
+    rm -rf "$work"
+    mkdir -p "$work/home" "$work/prefix-tmp" || fail "cannot create $work"
+    work=$(cd "$work" && pwd)
+
+    export WINEPREFIX="$work/prefix"
+    # The server's socket folder lives beside the prefix, not in /tmp, and goes with it.
+    export TMPDIR="$work/prefix-tmp"
+    export WINEDEBUG=-all
+    # No Mono or Gecko installer prompts while the prefix is made, no desktop menu entries.
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    export HOME="$work/home"
+    trap stop_wine_session EXIT
+    trap 'exit 1' INT TERM HUP
+
+    (unset DISPLAY WAYLAND_DISPLAY && "$wine" wineboot --init </dev/null >"$work/wineboot.log" 2>&1) ||
+        fail "wineboot could not make the prefix (see $work/wineboot.log)"
+    # Its server and desktop process know no display: they must go before tovrank starts with one.
+    "$wineserver" -k >/dev/null 2>&1
+    "$wineserver" -w >/dev/null 2>&1
+}

@@ -18,35 +18,10 @@ fail() {
 . "$window_tests_folder/window_session.sh"
 
 require_x_tools
-wine=${WINE:-$(first_program /usr/lib/wine/wine64 wine64 wine)} || fail "wine is missing: install the package wine64"
-wineserver=${WINESERVER:-$(first_program /usr/lib/wine/wineserver64 wineserver)} ||
-    fail "wineserver is missing: install the package wine64"
 [ -f "$tovrank" ] || fail "no Windows program at $tovrank"
 [ -f "$game/start.dxr" ] || fail "no generated movie at $game (target playback_fixtures)"
 
-rm -rf "$work"
-mkdir -p "$work/home" "$work/prefix-tmp" || fail "cannot create $work"
-work=$(cd "$work" && pwd)
-
-export WINEPREFIX="$work/prefix"
-export TMPDIR="$work/prefix-tmp"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export HOME="$work/home"
-
-stop_wine_session() {
-    [ -n "$tovrank_pid" ] && kill -KILL "$tovrank_pid" 2>/dev/null
-    "$wineserver" -k >/dev/null 2>&1
-    stop_x_session
-}
-trap stop_wine_session EXIT
-trap 'exit 1' INT TERM HUP
-
-(unset DISPLAY WAYLAND_DISPLAY && "$wine" wineboot --init </dev/null >"$work/wineboot.log" 2>&1) ||
-    fail "wineboot could not make the prefix (see $work/wineboot.log)"
-"$wineserver" -k >/dev/null 2>&1
-"$wineserver" -w >/dev/null 2>&1
-
+start_wine_prefix
 start_x_session 70 79
 
 "$wine" "$tovrank" --scale 1 "$game" >"$work/tovrank.log" 2>&1 &

@@ -26,40 +26,10 @@ fail() {
 . "$window_tests_folder/window_session.sh"
 
 require_x_tools
-# Debian's wine64 package puts the loader and the server under /usr/lib/wine.
-wine=${WINE:-$(first_program /usr/lib/wine/wine64 wine64 wine)} || fail "wine is missing: install the package wine64"
-wineserver=${WINESERVER:-$(first_program /usr/lib/wine/wineserver64 wineserver)} ||
-    fail "wineserver is missing: install the package wine64"
 [ -f "$tovrank" ] || fail "no Windows program at $tovrank"
 [ -f "$game/start.dxr" ] || fail "no generated game at $game (target playback_fixtures)"
 
-rm -rf "$work"
-mkdir -p "$work/home" "$work/prefix-tmp" || fail "cannot create $work"
-work=$(cd "$work" && pwd)
-
-export WINEPREFIX="$work/prefix"
-# The server's socket folder lives beside the prefix, not in /tmp, and goes with it.
-export TMPDIR="$work/prefix-tmp"
-export WINEDEBUG=-all
-# No Mono or Gecko installer prompts while the prefix is made, no desktop menu entries.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export HOME="$work/home"
-
-stop_wine_session() {
-    [ -n "$tovrank_pid" ] && kill -KILL "$tovrank_pid" 2>/dev/null
-    "$wineserver" -k >/dev/null 2>&1
-    stop_x_session
-}
-trap stop_wine_session EXIT
-trap 'exit 1' INT TERM HUP
-
-# The prefix is made without a display, so that Wine's first start shows no dialog.
-(unset DISPLAY WAYLAND_DISPLAY && "$wine" wineboot --init </dev/null >"$work/wineboot.log" 2>&1) ||
-    fail "wineboot could not make the prefix (see $work/wineboot.log)"
-# Its server and desktop process know no display: they must go before tovrank starts with one.
-"$wineserver" -k >/dev/null 2>&1
-"$wineserver" -w >/dev/null 2>&1
-
+start_wine_prefix
 start_x_session 80 89
 
 if [ -n "$platform_tests" ]; then
