@@ -1,7 +1,8 @@
 # The two everyday commands: `make run` plays, `make test` checks. Both install what a fresh Debian
 # machine lacks (as root), configure and build. `make windows` cross-builds the Windows programs;
 # `make fuzz SECONDS=n` runs every fuzz target for n seconds (see fuzz/README.md); `make soak` plays
-# the demo for 100,000 frames under the leak checker.
+# the demo for 100,000 frames under the leak checker; `make bench` builds the benchmarks in release
+# form and runs them side by side with their peers, each ratio printed beside its goal.
 
 # Every Debian package the build, the tests and the tools need: the one list.
 PACKAGES := cmake ninja-build g++ make python3 pkg-config \
@@ -22,8 +23,10 @@ WIN_CMAKE  := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)
 FUZZ_BUILD ?= build-fuzz
 SECONDS    ?= 60
 FUZZ_JOBS  ?= 2
+# The benchmarks (release build; ratios measured side by side in one run).
+BENCH_BUILD ?= build-bench
 
-.PHONY: run test windows soak fuzz deps
+.PHONY: run test windows soak fuzz bench deps
 
 run: deps
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -65,6 +68,12 @@ fuzz: deps
 		-DTOVRANK_BUILD_FUZZERS=ON -DTOVRANK_BUILD_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	python3 fuzz/run_fuzzers.py --build $(FUZZ_BUILD) --seconds $(SECONDS) --jobs $(FUZZ_JOBS)
+
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTOVRANK_BUILD_BENCHMARKS=ON \
+		-DTOVRANK_BUILD_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	python3 bench/run_benchmarks.py $(BENCH_BUILD)
 
 deps:
 	@missing=""; \
