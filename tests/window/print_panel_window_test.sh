@@ -1,7 +1,7 @@
 #!/bin/sh
 # The print panel in a real SDL window on a private Xvfb display, printing to a private CUPS scheduler
 # (its own configuration, socket and spool, two raw queues whose backend keeps each job in a file): a
-# movie prints its backdrop from Lingo; the second printer, two copies and Enter must send one
+# movie prints its backdrop from Lingo; the other printer, two copies and Enter must send one
 # landscape PDF job with two copies there; a click on Cancel sends nothing; with the scheduler gone
 # the panel must say so, refuse Enter and close on Escape, and the movie goes on.
 #   print_panel_window_test.sh TOVRANK GAME_FOLDER WORK_FOLDER
@@ -116,10 +116,13 @@ panel_shown() { shoot "$1" && [ "$(pixel "$work/$1.png" 200 112)" = "$caption_co
 panel_gone() { shoot "$1" && [ "$(pixel "$work/$1.png" 200 112)" != "$caption_colour" ]; }
 pdf_arrived() { [ -f "$1" ] && tail -c 8 "$1" | grep -q EOF; }
 
-# The second printer, two copies, Enter.
+# The other printer (listed by name: ink above the default paper), two copies, Enter.
 xdotool key p || fail "xdotool could not type"
 wait_until 10 panel_shown panel_open || fail "the print panel did not show (see $work/panel_open.png)"
-xdotool key --delay 40 Down 2 || fail "xdotool could not press the keys"
+# One key per call: keys in one call were seen to lose the first.
+xdotool key Up || fail "xdotool could not press the keys"
+shoot panel_up
+xdotool key 2
 shoot panel_chosen
 xdotool key Return
 wait_until 20 pdf_arrived "$cups/ink.pdf" || fail "no job reached the printer ink (see $cups/log/error_log)"
