@@ -9,6 +9,9 @@
 
 namespace tovrank {
 
+// A short warning tone, played on the video's sound slot, which is idle while a dialog is open.
+void warningBeep();
+
 class DrawnDialog {
   public:
     virtual ~DrawnDialog() = default;
@@ -27,12 +30,33 @@ class DrawnDialog {
     virtual void draw(uint32_t* pixels, int32_t width, int32_t height) const = 0;
 };
 
+// A drawn dialog made of a view (clicks, keys, drawing) and its model (its end and its beeps).
+template <class View, class Model>
+class DrawnView final : public DrawnDialog {
+  public:
+    DrawnView(View& view, Model& model) : view_(view), model_(model) {}
+
+    bool finished() const override { return model_.finished(); }
+    void cancel() override { model_.cancel(); }
+    void mouseDown(int32_t x, int32_t y, uint32_t time) override { view_.mouseDown(x, y, time); }
+    void mouseUp(int32_t x, int32_t y) override { view_.mouseUp(x, y); }
+    void keyDown(platform::KeyId key, int32_t character) override { view_.keyDown(key, character); }
+    void wheel(int32_t notches) override { view_.wheel(notches); }
+    void sound() override {
+        while (model_.takeBeep())
+            warningBeep();
+    }
+    void draw(uint32_t* pixels, int32_t width, int32_t height) const override { view_.draw(pixels, width, height); }
+
+  private:
+    View& view_;
+    Model& model_;
+};
+
 // One window event for the open dialog (client coordinates as the window reports them).
 void handleDrawnDialogEvent(DrawnDialog& dialog, const platform::WindowEvent& event, uint32_t time);
 // Runs the dialog until it is finished, then leaves the stage to be drawn again.
 void runDrawnDialog(DrawnDialog& dialog);
-// A short warning tone, played on the video's sound slot, which is idle while a dialog is open.
-void warningBeep();
 // The size of the system's dialog font.
 inline constexpr int32_t dialogFontSize = 11;
 

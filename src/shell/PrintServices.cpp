@@ -36,27 +36,7 @@ void printToFile(const std::vector<uint32_t>& pixels, int32_t width, int32_t hei
               landscape ? "liggend" : "staand", path.c_str());
 }
 
-// The drawn panel: the view for clicks, keys and drawing, the model for its end and its beeps.
-class DrawnPrintPanel final : public DrawnDialog {
-  public:
-    DrawnPrintPanel(PrintPanelView& view, PrintPanel& panel) : view_(view), panel_(panel) {}
-
-    bool finished() const override { return panel_.finished(); }
-    void cancel() override { panel_.cancel(); }
-    void mouseDown(int32_t x, int32_t y, uint32_t time) override { view_.mouseDown(x, y, time); }
-    void mouseUp(int32_t x, int32_t y) override { view_.mouseUp(x, y); }
-    void keyDown(platform::KeyId key, int32_t character) override { view_.keyDown(key, character); }
-    void wheel(int32_t notches) override { view_.wheel(notches); }
-    void sound() override {
-        while (panel_.takeBeep())
-            warningBeep();
-    }
-    void draw(uint32_t* pixels, int32_t width, int32_t height) const override { view_.draw(pixels, width, height); }
-
-  private:
-    PrintPanelView& view_;
-    PrintPanel& panel_;
-};
+using DrawnPrintPanel = DrawnView<PrintPanelView, PrintPanel>;
 
 PrintPanelServices systemPrintPanelServices() {
     return {platform::listPrinters, runPrintPanelWindow, platform::printPictureOn};

@@ -43,27 +43,7 @@ class ModelDriver final : public platform::SaveDialogDriver {
     SaveLoadDialog& dialog_;
 };
 
-// The drawn dialog: the view for clicks, keys and drawing, the model for its end and its beeps.
-class DrawnSaveLoad final : public DrawnDialog {
-  public:
-    DrawnSaveLoad(SaveLoadView& view, SaveLoadDialog& dialog) : view_(view), dialog_(dialog) {}
-
-    bool finished() const override { return dialog_.finished(); }
-    void cancel() override { dialog_.cancel(); }
-    void mouseDown(int32_t x, int32_t y, uint32_t time) override { view_.mouseDown(x, y, time); }
-    void mouseUp(int32_t x, int32_t y) override { view_.mouseUp(x, y); }
-    void keyDown(platform::KeyId key, int32_t character) override { view_.keyDown(key, character); }
-    void wheel(int32_t notches) override { view_.wheel(notches); }
-    void sound() override {
-        while (dialog_.takeBeep())
-            warningBeep();
-    }
-    void draw(uint32_t* pixels, int32_t width, int32_t height) const override { view_.draw(pixels, width, height); }
-
-  private:
-    SaveLoadView& view_;
-    SaveLoadDialog& dialog_;
-};
+using DrawnSaveLoad = DrawnView<SaveLoadView, SaveLoadDialog>;
 
 }  // namespace
 

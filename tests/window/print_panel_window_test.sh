@@ -110,10 +110,15 @@ wait_until 15 logged '"ready"' || fail "the movie did not start (see $work/tovra
 xdotool mousemove --window "$window" 20 460 >/dev/null 2>&1
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
 
-# The panel's title bar (dark blue at the top of the 274-high box, y 106 to 123).
+# The panel's title bar (dark blue at the top of the 274-high box, y 106 to 123), from a screenshot
+# in $work/NAME.png.
 caption_colour="#000080"
-panel_shown() { shoot "$1" && [ "$(pixel "$work/$1.png" 200 112)" = "$caption_colour" ]; }
-panel_gone() { shoot "$1" && [ "$(pixel "$work/$1.png" 200 112)" != "$caption_colour" ]; }
+caption_pixel() {
+    kill -0 "$tovrank_pid" 2>/dev/null || return 1
+    import -window "$window" "$work/$1.png" 2>>"$work/import.log" && pixel "$work/$1.png" 200 112
+}
+panel_shown() { [ "$(caption_pixel "$1")" = "$caption_colour" ]; }
+panel_gone() { colour=$(caption_pixel "$1") && [ -n "$colour" ] && [ "$colour" != "$caption_colour" ]; }
 pdf_arrived() { [ -f "$1" ] && tail -c 8 "$1" | grep -q EOF; }
 
 # The other printer (listed by name: ink above the default paper), two copies, Enter.
@@ -121,9 +126,7 @@ xdotool key p || fail "xdotool could not type"
 wait_until 10 panel_shown panel_open || fail "the print panel did not show (see $work/panel_open.png)"
 # One key per call: keys in one call were seen to lose the first.
 xdotool key Up || fail "xdotool could not press the keys"
-shoot panel_up
 xdotool key 2
-shoot panel_chosen
 xdotool key Return
 wait_until 20 pdf_arrived "$cups/ink.pdf" || fail "no job reached the printer ink (see $cups/log/error_log)"
 grep -q '^copies=2$' "$cups/ink.pdf.args" || fail "the job does not ask for 2 copies: $(cat "$cups/ink.pdf.args")"
@@ -156,4 +159,4 @@ wait_until 10 printed_times 3 || fail "Escape did not give the movie back (see $
 kill -TERM "$tovrank_pid"
 expect_clean_end 10
 
-echo "print_panel_window: ink, 2 copies, landscape by keys; Cancel by a click; no scheduler told; $shot_count screenshots on $display"
+echo "print_panel_window: ink, 2 copies, landscape by keys; Cancel by a click; no scheduler told; on $display"
