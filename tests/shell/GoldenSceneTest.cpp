@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "base/Text.h"
 #include "engine/PlaybackFixture.h"
 #include "shell/HeadlessInput.h"
 #include "shell/InputQueue.h"
