@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tovrank::platform {
 
@@ -35,6 +36,8 @@ enum class PrintOutcome {
     NoPrinter,
     // The job was refused on the way.
     Failed,
+    // The printer chosen in the engine's print panel is no longer there.
+    PrinterGone,
 };
 
 struct PrintResult {
@@ -44,8 +47,52 @@ struct PrintResult {
 };
 
 // Prints width × height pixels 0x00RRGGBB, rows top to bottom, as one page in the asked orientation
-// after the system's print dialog (owned by the main window).
+// after the system's print dialog (owned by the main window); where the system has no print dialog,
+// on its default printer.
 PrintResult printPicture(const uint32_t* pixels, int32_t width, int32_t height, bool landscape,
                          const std::string& documentName);
+
+// Whether printPicture shows a print dialog of the system's own. Where it does not, the engine draws
+// its own print panel from listPrinters and prints with printPictureOn.
+bool systemPrintDialog();
+
+struct PrinterInfo {
+    std::string name;  // what the printing service calls it, "queue" or "queue/instance"
+    std::string description;
+    bool isDefault = false;
+};
+
+enum class PrinterProblem {
+    None,
+    // No printing service answers (or the build has none).
+    NoService,
+    // The service answers but offers no printer.
+    NoPrinter,
+};
+
+struct PrinterList {
+    std::vector<PrinterInfo> printers;
+    PrinterProblem problem = PrinterProblem::None;
+    std::string detail;  // for the log
+};
+
+// The printers the printing service offers, in its order.
+PrinterList listPrinters();
+
+// Forgets the printing service's server and open connection, so the next call looks them up anew
+// (tests point CUPS_SERVER at schedulers of their own).
+void resetPrintService();
+
+// What the player chose in the engine's print panel.
+struct PrintChoice {
+    std::string printer;
+    int32_t copies = 1;
+    bool landscape = false;
+};
+
+// Prints the picture as printPicture does, without a dialog, on the chosen printer with its paper
+// and resolution, in the chosen orientation and number of copies.
+PrintResult printPictureOn(const PrintChoice& choice, const uint32_t* pixels, int32_t width, int32_t height,
+                           const std::string& documentName);
 
 }  // namespace tovrank::platform

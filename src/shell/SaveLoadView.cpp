@@ -15,79 +15,27 @@ namespace {
 
 constexpr int32_t dialogWidth = 360;
 constexpr int32_t loadingHeight = 400, savingHeight = 440;
-constexpr int32_t frameSize = 3;
-constexpr int32_t captionHeight = 19;
 constexpr int32_t minimumItemHeight = 13;
 constexpr int32_t scrollBarWidth = 16;
 constexpr int32_t nameColumn = 24;  // where the text after the tab starts in a list line
 constexpr int32_t editMargin = 3;
 
-constexpr uint32_t faceColor = 0xFFC0C0C0;
-constexpr uint32_t lightColor = 0xFFFFFFFF;
-constexpr uint32_t shadowColor = 0xFF808080;
-constexpr uint32_t darkColor = 0xFF000000;
-constexpr uint32_t captionColor = 0xFF000080;
-constexpr uint32_t selectionColor = 0xFF000080;
-constexpr uint32_t textColor = 0xFF000000;
-constexpr uint32_t windowColor = 0xFFFFFFFF;
-
-// A picture to draw into, clipped to a rectangle of it.
-struct Canvas {
-    uint32_t* pixels;
-    int32_t width, height;
-
-    void fill(const DialogRect& r, uint32_t color) const {
-        for (int32_t y = std::max(r.top, 0); y < std::min(r.top + r.height, height); ++y)
-            for (int32_t x = std::max(r.left, 0); x < std::min(r.left + r.width, width); ++x)
-                pixels[size_t(y) * size_t(width) + size_t(x)] = color;
-    }
-    void frame(const DialogRect& r, uint32_t topLeft, uint32_t bottomRight) const {
-        fill({r.left, r.top, r.width, 1}, topLeft);
-        fill({r.left, r.top, 1, r.height}, topLeft);
-        fill({r.left, r.top + r.height - 1, r.width, 1}, bottomRight);
-        fill({r.left + r.width - 1, r.top, 1, r.height}, bottomRight);
-    }
-    void raised(const DialogRect& r) const {
-        frame(r, lightColor, darkColor);
-        frame({r.left + 1, r.top + 1, r.width - 2, r.height - 2}, faceColor, shadowColor);
-    }
-    void sunken(const DialogRect& r) const {
-        frame(r, shadowColor, lightColor);
-    }
-    // One line of text with its top-left corner at (x, top), clipped to `clip`.
-    void text(const platform::Font* font, std::string_view line, int32_t x, int32_t top, uint32_t color,
-              const DialogRect& clip) const {
-        if (!font || line.empty()) return;
-        const int32_t left = std::max(clip.left, 0), upper = std::max(clip.top, 0);
-        const int32_t right = std::min(clip.left + clip.width, width);
-        const int32_t lower = std::min(clip.top + clip.height, height);
-        if (right <= left || lower <= upper) return;
-        platform::GlyphTarget<uint32_t> target{pixels + size_t(upper) * size_t(width) + size_t(left),
-                                               right - left, lower - upper, width};
-        font->drawLine(line, x - left, top - upper, color, target);
-    }
-};
-
 bool scrollBarShown(const SaveLoadLayout& layout) {
     return layout.visibleLines < savedGameSlotCount;
-}
-
-int32_t lineHeightOf(const platform::Font* font) {
-    return font ? font->lineHeight() : minimumItemHeight;
 }
 
 }  // namespace
 
 SaveLoadLayout saveLoadLayout(bool loading, const platform::Font* font) {
     SaveLoadLayout layout;
-    const int32_t height = loading ? loadingHeight : savingHeight;
-    layout.window = {(stageWidth - dialogWidth) / 2, (stageHeight - height) / 2, dialogWidth, height};
-    const int32_t left = layout.window.left + frameSize;
-    const int32_t top = layout.window.top + frameSize + captionHeight;
-    layout.caption = {left, layout.window.top + frameSize, dialogWidth - 2 * frameSize, captionHeight - 1};
-    layout.closeBox = {layout.caption.left + layout.caption.width - 18, layout.caption.top + 2, 16, 14};
+    const DialogFrame frame = centredDialogFrame(dialogWidth, loading ? loadingHeight : savingHeight);
+    layout.window = frame.window;
+    layout.caption = frame.caption;
+    layout.closeBox = frame.closeBox;
+    const int32_t left = frame.inside.left;
+    const int32_t top = frame.inside.top;
     layout.list = {left + 10, top + 10, 334, 300};
-    layout.itemHeight = std::max(lineHeightOf(font), minimumItemHeight);
+    layout.itemHeight = std::max(dialogLineHeight(font), minimumItemHeight);
     layout.visibleLines = std::max((layout.list.height - 2) / layout.itemHeight, 1);
     layout.scrollBar = {layout.list.left + layout.list.width - 1 - scrollBarWidth, layout.list.top + 1,
                         scrollBarWidth, layout.list.height - 2};
@@ -107,7 +55,7 @@ SaveLoadView::SaveLoadView(SaveLoadDialog& dialog, const platform::Font* font)
 }
 
 int32_t SaveLoadView::textWidth(std::string_view text) const {
-    return font_ ? font_->textWidth(text) : 0;
+    return dialogTextWidth(font_, text);
 }
 
 void SaveLoadView::selectLine(int32_t index) {
@@ -253,21 +201,13 @@ void SaveLoadView::draw(uint32_t* pixels, int32_t width, int32_t height) const {
     const Canvas canvas{pixels, width, height};
     const SaveLoadLayout& l = layout_;
     const SaveLoadTexts& texts = dialog_.texts();
-    const int32_t lineHeight = lineHeightOf(font_);
+    const int32_t lineHeight = dialogLineHeight(font_);
 
-    canvas.fill(l.window, faceColor);
-    canvas.raised(l.window);
-    canvas.fill(l.caption, captionColor);
-    canvas.text(font_, texts.title, l.caption.left + 3, l.caption.top + (l.caption.height - lineHeight) / 2,
-                lightColor, l.caption);
-    canvas.fill(l.closeBox, faceColor);
-    canvas.raised(l.closeBox);
-    canvas.text(font_, "x", l.closeBox.left + (l.closeBox.width - textWidth("x")) / 2,
-                l.closeBox.top + (l.closeBox.height - lineHeight) / 2, textColor, l.closeBox);
+    drawDialogFrame(canvas, DialogFrame{l.window, l.caption, l.closeBox, {}}, font_, texts.title);
 
     // The slot list.
-    canvas.fill(l.list, windowColor);
-    canvas.frame(l.list, darkColor, darkColor);
+    canvas.fill(l.list, dialogColors::window);
+    canvas.frame(l.list, dialogColors::dark, dialogColors::dark);
     const bool scroll = scrollBarShown(l);
     const int32_t linesRight = scroll ? l.scrollBar.left : l.list.left + l.list.width - 1;
     for (int32_t row = 0; row < l.visibleLines && topLine_ + row < savedGameSlotCount; ++row) {
@@ -275,8 +215,8 @@ void SaveLoadView::draw(uint32_t* pixels, int32_t width, int32_t height) const {
         const DialogRect line{l.list.left + 1, l.list.top + 1 + row * l.itemHeight, linesRight - l.list.left - 1,
                               l.itemHeight};
         const bool selected = index == dialog_.selectedIndex();
-        if (selected) canvas.fill(line, selectionColor);
-        const uint32_t color = selected ? lightColor : textColor;
+        if (selected) canvas.fill(line, dialogColors::selection);
+        const uint32_t color = selected ? dialogColors::light : dialogColors::text;
         const std::string number = std::to_string(index + 1) + ".";
         const std::string& name = dialog_.slotName(index);
         canvas.text(font_, number, line.left + 2, line.top, color, line);
@@ -284,7 +224,7 @@ void SaveLoadView::draw(uint32_t* pixels, int32_t width, int32_t height) const {
                     line);
     }
     if (scroll) {
-        canvas.fill(l.scrollBar, 0xFFE0E0E0);
+        canvas.fill(l.scrollBar, dialogColors::scrollTrack);
         const DialogRect upArrow{l.scrollBar.left, l.scrollBar.top, scrollBarWidth, scrollBarWidth};
         const DialogRect downArrow{l.scrollBar.left, l.scrollBar.top + l.scrollBar.height - scrollBarWidth,
                                    scrollBarWidth, scrollBarWidth};
@@ -294,44 +234,31 @@ void SaveLoadView::draw(uint32_t* pixels, int32_t width, int32_t height) const {
                                  (track - thumbHeight) * topLine_ / std::max(savedGameSlotCount - l.visibleLines, 1);
         for (const DialogRect& part : {upArrow, downArrow, DialogRect{l.scrollBar.left, thumbTop, scrollBarWidth,
                                                                       thumbHeight}}) {
-            canvas.fill(part, faceColor);
+            canvas.fill(part, dialogColors::face);
             canvas.raised(part);
         }
     }
 
     // The name and the edit box.
     if (!dialog_.loading()) {
-        canvas.text(font_, texts.nameLabel, l.nameLabel.left, l.nameLabel.top, textColor, l.nameLabel);
-        canvas.fill(l.editBox, windowColor);
-        canvas.frame(l.editBox, darkColor, darkColor);
+        canvas.text(font_, texts.nameLabel, l.nameLabel.left, l.nameLabel.top, dialogColors::text, l.nameLabel);
+        canvas.fill(l.editBox, dialogColors::window);
+        canvas.frame(l.editBox, dialogColors::dark, dialogColors::dark);
         const DialogRect inside{l.editBox.left + 1, l.editBox.top + 1, l.editBox.width - 2, l.editBox.height - 2};
         const int32_t textTop = l.editBox.top + (l.editBox.height - lineHeight) / 2;
         const int32_t textLeft = l.editBox.left + editMargin - editScroll_;
-        canvas.text(font_, dialog_.editText(), textLeft, textTop, textColor, inside);
+        canvas.text(font_, dialog_.editText(), textLeft, textTop, dialogColors::text, inside);
         if (editFocus_) {
             const int32_t caretX =
                 textLeft + textWidth(std::string_view(dialog_.editText()).substr(0, dialog_.caret()));
             if (caretX >= inside.left && caretX < inside.left + inside.width)
-                canvas.fill(DialogRect{caretX, textTop, 1, lineHeight}, textColor);
+                canvas.fill(DialogRect{caretX, textTop, 1, lineHeight}, dialogColors::text);
         }
     }
 
-    // The buttons; the default one has a dark outline.
-    auto button = [&](const DialogRect& r, const std::string& label, bool isDefault, bool down) {
-        canvas.fill(r, faceColor);
-        DialogRect body = r;
-        if (isDefault) {
-            canvas.frame(r, darkColor, darkColor);
-            body = {r.left + 1, r.top + 1, r.width - 2, r.height - 2};
-        }
-        if (down) canvas.frame(body, shadowColor, shadowColor);
-        else canvas.raised(body);
-        const int32_t shift = down ? 1 : 0;
-        canvas.text(font_, label, r.left + (r.width - textWidth(label)) / 2 + shift,
-                    r.top + (r.height - lineHeight) / 2 + shift, textColor, body);
-    };
-    button(l.acceptButton, texts.acceptButton, true, pressed_ == Pressed::accept);
-    button(l.cancelButton, texts.cancelButton, false, pressed_ == Pressed::cancel);
+    auto state = [&](Pressed button) { return pressed_ == button ? ButtonState::pressed : ButtonState::up; };
+    drawPushButton(canvas, l.acceptButton, font_, texts.acceptButton, true, state(Pressed::accept));
+    drawPushButton(canvas, l.cancelButton, font_, texts.cancelButton, false, state(Pressed::cancel));
 }
 
 }  // namespace tovrank

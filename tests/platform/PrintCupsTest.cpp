@@ -1,6 +1,6 @@
-// A print job through a real CUPS scheduler: the test starts its own cupsd with a private
-// configuration, socket, spool folder and backend, whose default printer keeps what it receives in a
-// file.
+// Print jobs through a real CUPS scheduler: the test starts its own cupsd with a private
+// configuration, socket, spool folder and backend, whose printers keep what they receive in a file
+// (and the job's copies and options beside it).
 // The PDF that arrives is rasterised with poppler's pdftoppm and the picture's place, orientation
 // and colours checked. Skipped where cupsd or pdftoppm is not installed.
 #include <gtest/gtest.h>
@@ -41,10 +41,16 @@ bool waitFor(const auto& ready, std::chrono::seconds limit) {
     return true;
 }
 
+// A raw queue of the private scheduler.
+struct Queue {
+    std::string name;
+    bool isDefault = false;
+};
+
 // A private scheduler in a folder of its own; stopped (by its process id) when the test ends.
 class PrivateCups {
   public:
-    PrivateCups() {
+    explicit PrivateCups(const std::vector<Queue>& queues = {{"paper", true}}) {
         const std::string root = folder_.path();
         for (const char* sub : {"/conf", "/spool", "/spool/tmp", "/cache", "/state", "/log", "/home", "/bin/backend"})
             std::filesystem::create_directories(root + sub);
@@ -56,11 +62,11 @@ class PrivateCups {
                   "#!/bin/sh\n"
                   "if [ $# -eq 0 ]; then echo 'direct capture \"Unknown\" \"Capture\"'; exit 0; fi\n"
                   "out=${DEVICE_URI#capture:}\n"
+                  "printf 'copies=%s\\noptions=%s\\n' \"$4\" \"$5\" > \"$out.args\"\n"
                   "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi\n"
                   "mv \"$out.part\" \"$out\"\n");
         std::filesystem::permissions(root + "/bin/backend/capture", std::filesystem::perms::owner_all);
         socket_ = root + "/cups.sock";
-        output_ = root + "/printed.pdf";
         writeFile(root + "/conf/cupsd.conf",
                   "Listen " + socket_ +
                       "\nLogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
@@ -71,10 +77,14 @@ class PrivateCups {
                       "/spool/tmp\nCacheDir " + root + "/cache\nStateDir " + root + "/state\nErrorLog " + root +
                       "/log/error_log\nAccessLog " + root + "/log/access_log\nPageLog " + root +
                       "/log/page_log\nServerBin " + root + "/bin\nPrintcap " + root + "/printcap\n");
-        // A raw queue: the document reaches the file as it was sent.
-        writeFile(root + "/conf/printers.conf",
-                  "<DefaultPrinter paper>\nInfo paper\nDeviceURI capture:" + output_ +
-                      "\nState Idle\nAccepting Yes\nShared No\n</DefaultPrinter>\n");
+        // Raw queues: the document reaches the file as it was sent.
+        std::string printers;
+        for (const Queue& queue : queues) {
+            const std::string tag = queue.isDefault ? "DefaultPrinter" : "Printer";
+            printers += "<" + tag + " " + queue.name + ">\nInfo " + queue.name + " queue\nDeviceURI capture:" +
+                        output(queue.name) + "\nState Idle\nAccepting Yes\nShared No\n</" + tag + ">\n";
+        }
+        writeFile(root + "/conf/printers.conf", printers);
         const std::string start = std::string(cupsdProgram) + " -f -c '" + root + "/conf/cupsd.conf' -s '" + root +
                                   "/conf/cups-files.conf' > '" + root + "/log/cupsd.out' 2>&1 & echo $! > '" + root +
                                   "/cupsd.pid'";
@@ -92,14 +102,15 @@ class PrivateCups {
     }
     bool started() const { return started_; }
     const std::string& socket() const { return socket_; }
-    const std::string& output() const { return output_; }
+    // What the queue's printer received, and its copies and options.
+    std::string output(const std::string& queue = "paper") const { return folder_.path() + "/" + queue + ".pdf"; }
+    std::string jobArguments(const std::string& queue) const { return fileBytes(output(queue) + ".args"); }
     std::string root() const { return folder_.path(); }
     std::string errorLog() const { return fileBytes(folder_.path() + "/log/error_log"); }
 
   private:
     TempFolder folder_;
     std::string socket_;
-    std::string output_;
     bool started_ = false;
 };
 
@@ -210,6 +221,96 @@ TEST(PrintCupsTest, APictureReachesTheDefaultPrinterPlacedAndUpright) {
         EXPECT_EQ(page.at(midX - quarterX, midY + quarterY), 0x0000FFu);
         EXPECT_EQ(page.at(midX + quarterX, midY + quarterY), 0xFFFF00u);
     }
+}
+
+// A whole PDF in the file within 20 seconds.
+bool pdfArrives(const std::string& path) {
+    return waitFor([&] { return fileBytes(path).find("%%EOF") != std::string::npos; }, std::chrono::seconds(20));
+}
+
+#define REQUIRE_CUPS_TOOLS()                                                                                     \
+    do {                                                                                                           \
+        if (!std::filesystem::exists(cupsdProgram)) GTEST_SKIP() << "cupsd (cups-daemon) missing";               \
+        if (std::system("pdftoppm -v > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) missing"; \
+    } while (false)
+
+// What the print panel offers and sends: both printers with the default marked, and a job on the
+// other one with two copies on a turned page.
+TEST(PrintCupsTest, ThePanelsPrinterCopiesAndOrientationReachTheJob) {
+    REQUIRE_CUPS_TOOLS();
+    PrivateCups cups({{"paper", true}, {"ink", false}});
+    ASSERT_TRUE(cups.started()) << fileBytes(cups.root() + "/log/cupsd.out") << cups.errorLog();
+    const ScopedEnvironment server("CUPS_SERVER", cups.socket());
+    const ScopedEnvironment home("HOME", cups.root() + "/home");
+    resetPrintService();
+
+    const PrinterList list = listPrinters();
+    EXPECT_EQ(list.problem, PrinterProblem::None) << list.detail;
+    ASSERT_EQ(list.printers.size(), 2u);
+    for (const PrinterInfo& printer : list.printers) {
+        EXPECT_EQ(printer.isDefault, printer.name == "paper") << printer.name;
+        EXPECT_EQ(printer.description, printer.name + " queue");
+    }
+
+    const std::vector<uint32_t> picture = quadrantPicture();
+    const PrintResult result = printPictureOn({"ink", 2, true}, picture.data(), 64, 48, "Kaart");
+    ASSERT_EQ(result.outcome, PrintOutcome::Printed) << result.detail << "\n" << cups.errorLog();
+    ASSERT_TRUE(pdfArrives(cups.output("ink"))) << cups.errorLog();
+    EXPECT_FALSE(std::filesystem::exists(cups.output("paper"))) << "the default printer got the job";
+
+    const std::string arguments = cups.jobArguments("ink");
+    EXPECT_NE(arguments.find("copies=2\n"), std::string::npos) << arguments;
+    EXPECT_NE(arguments.find("media=iso_a4_210x297mm"), std::string::npos) << arguments;
+    // The page itself is turned; an orientation option on top would turn it twice.
+    EXPECT_EQ(arguments.find("orientation-requested"), std::string::npos) << arguments;
+
+    const Raster page = rasterise(cups.output("ink"), cups.root());
+    ASSERT_GT(page.width, 0);
+    EXPECT_GT(page.width, page.height);
+    const Bounds b = pictureBounds(page);
+    EXPECT_NEAR(b.top, 72, 1);
+    EXPECT_NEAR(page.height - 1 - b.bottom, 72, 1);
+    const int midX = (b.left + b.right) / 2, midY = (b.top + b.bottom) / 2;
+    const int quarterX = (b.right - b.left) / 4, quarterY = (b.bottom - b.top) / 4;
+    EXPECT_EQ(page.at(midX - quarterX, midY - quarterY), 0xFF0000u);
+    EXPECT_EQ(page.at(midX + quarterX, midY + quarterY), 0xFFFF00u);
+}
+
+// No scheduler, a scheduler without printers, and a printer that went away after the panel listed
+// it: each told apart, nothing printed, nothing stuck.
+TEST(PrintCupsTest, NoSchedulerNoPrinterOrAVanishedPrinterAreToldApart) {
+    REQUIRE_CUPS_TOOLS();
+    TempFolder home;
+    const ScopedEnvironment homeVariable("HOME", home.path());
+    {
+        const ScopedEnvironment server("CUPS_SERVER", home.path() + "/no.sock");
+        resetPrintService();
+        const PrinterList list = listPrinters();
+        EXPECT_TRUE(list.printers.empty());
+        EXPECT_EQ(list.problem, PrinterProblem::NoService) << list.detail;
+        const std::vector<uint32_t> picture = quadrantPicture();
+        EXPECT_NE(printPictureOn({"paper", 1, false}, picture.data(), 64, 48, "Kaart").outcome, PrintOutcome::Printed);
+    }
+    {
+        PrivateCups empty(std::vector<Queue>{});
+        ASSERT_TRUE(empty.started()) << empty.errorLog();
+        const ScopedEnvironment server("CUPS_SERVER", empty.socket());
+        resetPrintService();
+        const PrinterList list = listPrinters();
+        EXPECT_TRUE(list.printers.empty());
+        EXPECT_EQ(list.problem, PrinterProblem::NoPrinter) << list.detail;
+    }
+    PrivateCups cups;
+    ASSERT_TRUE(cups.started()) << cups.errorLog();
+    const ScopedEnvironment server("CUPS_SERVER", cups.socket());
+    resetPrintService();
+    const std::vector<uint32_t> picture = quadrantPicture();
+    const PrintResult gone = printPictureOn({"ink", 1, false}, picture.data(), 64, 48, "Kaart");
+    EXPECT_EQ(gone.outcome, PrintOutcome::PrinterGone);
+    EXPECT_EQ(gone.detail, "ink");
+    // The scheduler still takes the next job.
+    EXPECT_EQ(printPictureOn({"paper", 1, false}, picture.data(), 64, 48, "Kaart").outcome, PrintOutcome::Printed);
+    EXPECT_TRUE(pdfArrives(cups.output())) << cups.errorLog();
 }
 
 }  // namespace

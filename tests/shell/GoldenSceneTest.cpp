@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "base/Text.h"
 #include "engine/PlaybackFixture.h"
 #include "shell/HeadlessInput.h"
 #include "shell/InputQueue.h"
@@ -30,24 +28,6 @@ void resetShell() {
     resetHeadlessInput();
     resetInputQueue();
     resetStartupServices();
-}
-
-bool blessing() {
-    const char* value = std::getenv("TOVRANK_BLESS");
-    return value && std::string(value) == "1";
-}
-
-// The first pixel where the images differ, as "x,y: golden 0x..., actual 0x...".
-std::string firstDifference(const ArgbImage& golden, const ArgbImage& actual) {
-    if (golden.width != actual.width || golden.height != actual.height)
-        return formatText("size %dx%d, actual %dx%d", golden.width, golden.height, actual.width,
-                          actual.height);
-    for (int32_t y = 0; y < golden.height; ++y)
-        for (int32_t x = 0; x < golden.width; ++x)
-            if (golden.pixel(x, y) != actual.pixel(x, y))
-                return formatText("%d,%d: golden 0x%08X, actual 0x%08X", x, y, golden.pixel(x, y),
-                                  actual.pixel(x, y));
-    return "";
 }
 
 struct Scene {
@@ -99,7 +79,7 @@ TEST_P(GoldenSceneTest, TheStageMatchesTheGoldenImage) {
     ASSERT_TRUE(encoded) << scene.movie << " has more than 256 colours";
 
     const std::string goldenPath = std::string(TOVRANK_GOLDEN_DIR) + "/" + scene.movie + ".bmp";
-    if (blessing()) {
+    if (testing::blessingGoldenImages()) {
         ASSERT_TRUE(testing::writeImageFile(goldenPath, *encoded));
         std::printf("blessed %s\n", goldenPath.c_str());
         return;
@@ -109,7 +89,7 @@ TEST_P(GoldenSceneTest, TheStageMatchesTheGoldenImage) {
     const std::optional<ArgbImage> golden = testing::decodeRle8Bmp(*goldenBytes);
     ASSERT_TRUE(golden) << goldenPath << " is not an RLE8 BMP";
 
-    const std::string difference = firstDifference(*golden, *actual);
+    const std::string difference = testing::firstDifference(*golden, *actual);
     if (!difference.empty()) {
         const std::string actualPath =
             std::string(TOVRANK_TEST_OUTPUT_DIR) + "/golden/" + scene.movie + ".bmp";

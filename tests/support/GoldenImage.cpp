@@ -1,11 +1,13 @@
 #include "support/GoldenImage.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
 
 #include "base/ByteReader.h"
+#include "base/Text.h"
 
 namespace tovrank::testing {
 namespace {
@@ -205,6 +207,23 @@ bool writeImageFile(const std::string& path, const std::vector<uint8_t>& bytes) 
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return bool(out);
+}
+
+bool blessingGoldenImages() {
+    const char* value = std::getenv("TOVRANK_BLESS");
+    return value && std::string(value) == "1";
+}
+
+std::string firstDifference(const ArgbImage& golden, const ArgbImage& actual) {
+    if (golden.width != actual.width || golden.height != actual.height)
+        return formatText("size %dx%d, actual %dx%d", golden.width, golden.height, actual.width,
+                          actual.height);
+    for (int32_t y = 0; y < golden.height; ++y)
+        for (int32_t x = 0; x < golden.width; ++x)
+            if (golden.pixel(x, y) != actual.pixel(x, y))
+                return formatText("%d,%d: golden 0x%08X, actual 0x%08X", x, y, golden.pixel(x, y),
+                                  actual.pixel(x, y));
+    return "";
 }
 
 }  // namespace tovrank::testing

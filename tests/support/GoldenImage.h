@@ -28,6 +28,11 @@ std::optional<ArgbImage> decodeRle8Bmp(std::span<const uint8_t> file);
 // The pixels of an uncompressed 32-bit BMP file (as the program's screenshots are written).
 std::optional<ArgbImage> decodeArgbBmp(std::span<const uint8_t> file);
 
+// TOVRANK_BLESS=1: the tests write their golden images instead of comparing with them.
+bool blessingGoldenImages();
+// The first pixel where the images differ, as "x,y: golden 0x..., actual 0x..."; empty when equal.
+std::string firstDifference(const ArgbImage& golden, const ArgbImage& actual);
+
 std::optional<std::vector<uint8_t>> readImageFile(const std::string& path);
 bool writeImageFile(const std::string& path, const std::vector<uint8_t>& bytes);
 

@@ -1,5 +1,6 @@
-// Printing through CUPS: the picture goes as a one-page PDF to the default destination, on the
-// printer's default paper at its default resolution, placed as on every other system.
+// Printing through CUPS: the destinations for the engine's print panel, and the picture as a one-page
+// PDF to the chosen destination (or the default one), on the printer's default paper at its default
+// resolution, placed as on every other system.
 #include <cups/cups.h>
 
 #include <algorithm>
@@ -82,18 +83,32 @@ PdfPicturePage pageFor(const cups_size_t& media, bool landscape, int pixelsPerIn
     return page;
 }
 
-PrintResult failure(PrintOutcome outcome) {
+std::string lastCupsError() {
     const char* reason = cupsLastErrorString();
-    return {outcome, reason && *reason ? reason : "CUPS"};
+    return reason && *reason ? reason : "CUPS";
 }
 
-}  // namespace
+PrintResult failure(PrintOutcome outcome) {
+    return {outcome, lastCupsError()};
+}
 
-PrintResult printPicture(const uint32_t* pixels, int32_t width, int32_t height, bool landscape,
-                         const std::string& documentName) {
-    Destinations destinations;
-    cups_dest_t* dest = cupsGetDest(nullptr, nullptr, destinations.count, destinations.list);
-    if (!dest) return failure(PrintOutcome::NoPrinter);
+// "queue" or "queue/instance", as the panel lists it.
+std::string destinationName(const cups_dest_t& dest) {
+    std::string name = dest.name;
+    if (dest.instance) name += std::string("/") + dest.instance;
+    return name;
+}
+
+// Whether the scheduler answers at all: an empty list does not tell "no printer" from "no server".
+bool schedulerAnswers() {
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+    if (!http) return false;
+    httpClose(http);
+    return true;
+}
+
+PrintResult printOn(cups_dest_t* dest, const uint32_t* pixels, int32_t width, int32_t height, bool landscape,
+                    int32_t copies, const std::string& documentName) {
     DestinationInfo connection(dest);
     if (!connection.info) return failure(PrintOutcome::NoPrinter);
 
@@ -112,6 +127,7 @@ PrintResult printPicture(const uint32_t* pixels, int32_t width, int32_t height, 
     // The orientation is the page's own shape: an orientation option on top would turn it twice.
     cups_option_t* options = nullptr;
     int optionCount = cupsAddOption(CUPS_MEDIA, media.media, 0, &options);
+    if (copies > 1) optionCount = cupsAddOption(CUPS_COPIES, std::to_string(copies).c_str(), optionCount, &options);
     int job = 0;
     const ipp_status_t created = cupsCreateDestJob(connection.http, dest, connection.info, &job,
                                                    documentName.c_str(), optionCount, options);
@@ -128,6 +144,56 @@ PrintResult printPicture(const uint32_t* pixels, int32_t width, int32_t height, 
     }
     cupsFreeOptions(optionCount, options);
     return result;
+}
+
+}  // namespace
+
+PrintResult printPicture(const uint32_t* pixels, int32_t width, int32_t height, bool landscape,
+                         const std::string& documentName) {
+    Destinations destinations;
+    cups_dest_t* dest = cupsGetDest(nullptr, nullptr, destinations.count, destinations.list);
+    if (!dest) return failure(PrintOutcome::NoPrinter);
+    return printOn(dest, pixels, width, height, landscape, 1, documentName);
+}
+
+bool systemPrintDialog() {
+    return false;
+}
+
+PrinterList listPrinters() {
+    Destinations destinations;
+    PrinterList list;
+    for (int i = 0; i < destinations.count; ++i) {
+        const cups_dest_t& dest = destinations.list[i];
+        const char* info = cupsGetOption("printer-info", dest.num_options, dest.options);
+        PrinterInfo printer;
+        printer.name = destinationName(dest);
+        printer.description = info && *info ? info : printer.name;
+        printer.isDefault = dest.is_default != 0;
+        list.printers.push_back(printer);
+    }
+    if (list.printers.empty()) {
+        list.detail = lastCupsError();
+        list.problem = schedulerAnswers() ? PrinterProblem::NoPrinter : PrinterProblem::NoService;
+    }
+    return list;
+}
+
+void resetPrintService() {
+    cupsSetServer(nullptr);
+}
+
+PrintResult printPictureOn(const PrintChoice& choice, const uint32_t* pixels, int32_t width, int32_t height,
+                           const std::string& documentName) {
+    const size_t slash = choice.printer.find('/');
+    const std::string queue = choice.printer.substr(0, slash);
+    const std::string instance = slash == std::string::npos ? "" : choice.printer.substr(slash + 1);
+    Destinations destinations;
+    cups_dest_t* dest = cupsGetDest(queue.c_str(), instance.empty() ? nullptr : instance.c_str(),
+                                    destinations.count, destinations.list);
+    if (!dest) return {PrintOutcome::PrinterGone, choice.printer};
+    return printOn(dest, pixels, width, height, choice.landscape, std::clamp(choice.copies, 1, 99),
+                   documentName);
 }
 
 }  // namespace tovrank::platform

@@ -3,8 +3,26 @@
 
 namespace tovrank::platform {
 
+namespace {
+constexpr const char* noService = "gebouwd zonder CUPS";
+}
+
 PrintResult printPicture(const uint32_t*, int32_t, int32_t, bool, const std::string&) {
-    return {PrintOutcome::NoPrinter, "gebouwd zonder CUPS"};
+    return {PrintOutcome::NoPrinter, noService};
+}
+
+bool systemPrintDialog() {
+    return false;
+}
+
+PrinterList listPrinters() {
+    return {{}, PrinterProblem::NoService, noService};
+}
+
+void resetPrintService() {}
+
+PrintResult printPictureOn(const PrintChoice&, const uint32_t*, int32_t, int32_t, const std::string&) {
+    return {PrintOutcome::NoPrinter, noService};
 }
 
 }  // namespace tovrank::platform

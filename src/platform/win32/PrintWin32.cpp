@@ -121,3 +121,22 @@ PrintResult printPicture(const uint32_t* pixels, int32_t width, int32_t height, 
 }
 
 }  // namespace tovrank::platform
+
+// Windows prints through its own dialog, so the engine's panel and its printer list are never used.
+namespace tovrank::platform {
+
+bool systemPrintDialog() {
+    return true;
+}
+
+PrinterList listPrinters() {
+    return {{}, PrinterProblem::NoPrinter, "the system's print dialog chooses the printer"};
+}
+
+void resetPrintService() {}
+
+PrintResult printPictureOn(const PrintChoice&, const uint32_t*, int32_t, int32_t, const std::string&) {
+    return {PrintOutcome::NoPrinter, "the system's print dialog chooses the printer"};
+}
+
+}  // namespace tovrank::platform

@@ -1,0 +1,129 @@
+#include "shell/DrawnDialog.h"
+
+#include <cmath>
+#include <vector>
+
+#include "audio/Mixer.h"
+#include "audio/SoundChannels.h"
+#include "engine/EngineState.h"
+#include "platform/Platform.h"
+#include "shell/Presentation.h"
+#include "shell/WindowShell.h"
+
+namespace tovrank {
+
+using platform::WindowEventKind;
+
+namespace {
+
+constexpr int32_t pollInterval = 10;
+
+const SoundSample& warningTone() {
+    static const SoundSample tone = [] {
+        SoundSample sample;
+        sample.sampleRate = 22050;
+        sample.frameCount = sample.sampleRate / 8;
+        for (int32_t i = 0; i < sample.frameCount; ++i) {
+            const double wave = std::sin(2 * 3.14159265358979 * 660 * i / sample.sampleRate);
+            sample.samples.push_back(int16_t(wave * 6000));
+        }
+        return sample;
+    }();
+    return tone;
+}
+
+platform::ClientRect stageClientRect() {
+    const StageRect& rect = windowShellState().stageRect;
+    return platform::ClientRect{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+void fitStageToClient() {
+    int32_t width = 0, height = 0;
+    platform::clientSize(width, height);
+    if (width > 0 && height > 0) windowShellState().stageRect = stageRectOf(fitStageRect(width, height));
+}
+
+void swallowButtonRelease() {
+    constexpr uint32_t patience = 1000;
+    const uint32_t start = platform::tickCount();
+    while (platform::tickCount() - start < patience) {
+        platform::WindowEvent event;
+        while (platform::pollWindowEvent(event)) {
+            if (event.kind == WindowEventKind::mouseUp && event.button == platform::MouseButton::left) return;
+            handleWindowEvent(event);
+        }
+        platform::sleepMilliseconds(pollInterval);
+    }
+}
+
+}  // namespace
+
+void warningBeep() {
+    if (!mixerState().channels[videoSoundSlot].active) startVideoSound(&warningTone(), 0);
+}
+
+void handleDrawnDialogEvent(DrawnDialog& dialog, const platform::WindowEvent& event, uint32_t time) {
+    const StagePoint point = clientToStage(windowShellState().stageRect, event.x, event.y);
+    switch (event.kind) {
+        case WindowEventKind::mouseDown:
+            if (event.button == platform::MouseButton::left) dialog.mouseDown(point.x, point.y, time);
+            break;
+        case WindowEventKind::mouseUp:
+            if (event.button == platform::MouseButton::left) dialog.mouseUp(point.x, point.y);
+            break;
+        case WindowEventKind::keyDown:
+            if (event.altHeld) {
+                if (event.key == platform::KeyId::enter) toggleFullscreen();
+            } else {
+                dialog.keyDown(event.key, event.character);
+            }
+            break;
+        // Only the dialog can be closed while it is open; closing it cancels it.
+        case WindowEventKind::closeRequested:
+            dialog.cancel();
+            break;
+        case WindowEventKind::resized:
+            fitStageToClient();
+            break;
+        case WindowEventKind::mouseWheel:
+            dialog.wheel(event.wheel);
+            break;
+        case WindowEventKind::mouseMove:
+        case WindowEventKind::keyUp:
+        case WindowEventKind::exposed:
+            break;
+    }
+}
+
+void runDrawnDialog(DrawnDialog& dialog) {
+    const std::vector<uint32_t> background = lastShownStage();
+    std::vector<uint32_t> canvas;
+    platform::captureMouse(false);
+    platform::showSystemCursor(platform::SystemCursor::arrow);
+    bool buttonHeld = false;
+    while (!dialog.finished()) {
+        platform::WindowEvent event;
+        while (!dialog.finished() && platform::pollWindowEvent(event)) {
+            if (event.button == platform::MouseButton::left) {
+                if (event.kind == WindowEventKind::mouseDown) buttonHeld = true;
+                if (event.kind == WindowEventKind::mouseUp) buttonHeld = false;
+            }
+            handleDrawnDialogEvent(dialog, event, platform::tickCount());
+        }
+        dialog.sound();
+        canvas = background;
+        dialog.draw(canvas.data(), stageWidth, stageHeight);
+        platform::showStageImage(canvas.data(), stageWidth, stageHeight, stageClientRect());
+        platform::sleepMilliseconds(pollInterval);
+    }
+    // A double click ends the dialog with the button still down: its release belongs to the dialog,
+    // not to a sprite of the game under it.
+    if (buttonHeld) swallowButtonRelease();
+    // The frame and the cursor are shown again by the next pass of the main loop.
+    windowShellState().shownKind = CursorKind::arrow;
+    windowShellState().shownCustom = 0;
+    stage().stageContext.dirty = true;
+    stage().mouseDown = false;
+}
+
+}  // namespace tovrank
