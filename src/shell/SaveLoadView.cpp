@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/EngineState.h"
+#include "shell/DialogCanvas.h"
 
 namespace tovrank {
 
@@ -31,40 +32,14 @@ constexpr uint32_t selectionColor = 0xFF000080;
 constexpr uint32_t textColor = 0xFF000000;
 constexpr uint32_t windowColor = 0xFFFFFFFF;
 
-// A picture to draw into, clipped to a rectangle of it.
-struct Canvas {
-    uint32_t* pixels;
-    int32_t width, height;
-
-    void fill(const DialogRect& r, uint32_t color) const {
-        for (int32_t y = std::max(r.top, 0); y < std::min(r.top + r.height, height); ++y)
-            for (int32_t x = std::max(r.left, 0); x < std::min(r.left + r.width, width); ++x)
-                pixels[size_t(y) * size_t(width) + size_t(x)] = color;
-    }
-    void frame(const DialogRect& r, uint32_t topLeft, uint32_t bottomRight) const {
-        fill({r.left, r.top, r.width, 1}, topLeft);
-        fill({r.left, r.top, 1, r.height}, topLeft);
-        fill({r.left, r.top + r.height - 1, r.width, 1}, bottomRight);
-        fill({r.left + r.width - 1, r.top, 1, r.height}, bottomRight);
-    }
+// The dialog's picture, with the system's raised and sunken edges.
+struct Canvas : DialogCanvas {
     void raised(const DialogRect& r) const {
         frame(r, lightColor, darkColor);
         frame({r.left + 1, r.top + 1, r.width - 2, r.height - 2}, faceColor, shadowColor);
     }
     void sunken(const DialogRect& r) const {
         frame(r, shadowColor, lightColor);
-    }
-    // One line of text with its top-left corner at (x, top), clipped to `clip`.
-    void text(const platform::Font* font, std::string_view line, int32_t x, int32_t top, uint32_t color,
-              const DialogRect& clip) const {
-        if (!font || line.empty()) return;
-        const int32_t left = std::max(clip.left, 0), upper = std::max(clip.top, 0);
-        const int32_t right = std::min(clip.left + clip.width, width);
-        const int32_t lower = std::min(clip.top + clip.height, height);
-        if (right <= left || lower <= upper) return;
-        platform::GlyphTarget<uint32_t> target{pixels + size_t(upper) * size_t(width) + size_t(left),
-                                               right - left, lower - upper, width};
-        font->drawLine(line, x - left, top - upper, color, target);
     }
 };
 
@@ -250,7 +225,7 @@ void SaveLoadView::keyDown(KeyId key, int32_t character) {
 }
 
 void SaveLoadView::draw(uint32_t* pixels, int32_t width, int32_t height) const {
-    const Canvas canvas{pixels, width, height};
+    const Canvas canvas{{pixels, width, height}};
     const SaveLoadLayout& l = layout_;
     const SaveLoadTexts& texts = dialog_.texts();
     const int32_t lineHeight = lineHeightOf(font_);

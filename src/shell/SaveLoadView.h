@@ -9,15 +9,9 @@
 #include "extensions/SaveLoadDialog.h"
 #include "platform/Fonts.h"
 #include "platform/Window.h"
+#include "shell/DialogCanvas.h"
 
 namespace tovrank {
-
-struct DialogRect {
-    int32_t left = 0, top = 0, width = 0, height = 0;
-    bool contains(int32_t x, int32_t y) const {
-        return x >= left && x < left + width && y >= top && y < top + height;
-    }
-};
 
 // Where the parts of the dialog lie on the 640 x 480 stage.
 struct SaveLoadLayout {

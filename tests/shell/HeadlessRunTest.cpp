@@ -12,6 +12,7 @@
 #include "shell/MainLoop.h"
 #include "shell/Startup.h"
 #include "shell/StartupServices.h"
+#include "shell/UnpackReport.h"
 #include "support/Environment.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -25,6 +26,7 @@ void resetShell() {
     resetHeadlessInput();
     resetInputQueue();
     resetStartupServices();
+    resetUnpackReportState();
 }
 
 std::string fileBytes(const std::string& path) {
@@ -192,6 +194,37 @@ TEST_F(HeadlessRunTest, MissingGameDataEndsWithStatusOne) {
     // In the user's interface language: Dutch or English.
     EXPECT_NE(log.find(gameNotFoundMessage()), std::string::npos) << log;
 }
+
+#ifdef TOVRANK_GAME_DISC_IMAGE
+TEST_F(HeadlessRunTest, AnImageUnpacksWithPercentageLines) {
+    run({"--shot", "0", "OUT/u.bmp", "--bin", TOVRANK_GAME_DISC_IMAGE, out.path() + "/no such folder"});
+    std::string expected;
+    for (int percent = 0; percent <= 100; percent += 10)
+        expected += "[disc] uitpakken " + std::to_string(percent) + "%\n";
+    std::string lines;
+    for (size_t at = log.find("[disc] uitpakken "); at != std::string::npos;
+         at = log.find("[disc] uitpakken ", at + 1)) {
+        if (log[at + 17] >= '0' && log[at + 17] <= '9') lines += log.substr(at, log.find('\n', at) + 1 - at);
+    }
+    EXPECT_EQ(lines, expected) << log;
+}
+
+// Closing the progress window stops the unpack: nothing is used, nothing else is searched or asked,
+// and the run ends with status 1.
+TEST_F(HeadlessRunTest, ClosingTheUnpackWindowEndsTheRunWithStatusOne) {
+    resetShell();
+    int reports = 0;
+    unpackReportState().window = [&reports](const UnpackStatus&) { return ++reports < 3; };
+    std::vector<std::string> arguments = {"--bin", TOVRANK_GAME_DISC_IMAGE, out.path() + "/no such folder"};
+    LogCapture capture;
+    EXPECT_EQ(runTovrank(arguments), 1);
+    EXPECT_EQ(reports, 3);
+    EXPECT_NE(capture.text().find("[disc] uitpakken afgebroken\n"), std::string::npos) << capture.text();
+    EXPECT_EQ(capture.text().find(gameNotFoundMessage()), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(save.path() + "/TovrankRE/data"));
+    EXPECT_FALSE(std::filesystem::exists(save.path() + "/TovrankRE/data.partial"));
+}
+#endif
 
 TEST_F(HeadlessRunTest, TheRunEndsWithTheMovie) {
     ASSERT_EQ(run({"--shot", "100", "OUT/e.bmp", "--movie", "events", generatedFixturePath("playback")}), 0);
