@@ -9,7 +9,8 @@ Two runs of tovrank, side by side, several times each:
 Each figure is the median of the runs; frames per second are also given as a multiple of the game's
 own 15 frames per second (how much faster than real time the headless engine plays). Beside the wall
 time, the frames per second of CPU time (user + system of the run) are given: they hardly depend on
-what else the machine is doing, and the last room's goal is read against them.
+what else the machine is doing. The last room's own rate comes from two runs that stay there for
+--frames and for a fifth of them: the frames between divided by the CPU time between.
 """
 
 import argparse
@@ -68,6 +69,7 @@ def measure(label, program, game, frames, arguments, runs):
     print(f"{label:<28} {played:>6} frames  {seconds * 1000:8.1f} ms  {fps:9.0f} frames/s "
           f"({fps / GAME_TEMPO:6.0f} x real time)  CPU {cpu * 1000:8.1f} ms  {cpu_fps:9.0f} frames/s of CPU  "
           f"peak {peak_mb:6.1f} MB")
+    return played, cpu
 
 
 def main():
@@ -83,8 +85,15 @@ def main():
         sys.exit(f"demo_playthrough: build the targets tovrank and demo in {build} first")
     print(f"median of {options.runs} runs each, after one warm-up")
     measure("play-through to quit", program, game, 200, playthrough_arguments(False), options.runs)
-    measure(f"play-through + {options.frames} frames", program, game, options.frames,
-            playthrough_arguments(True), options.runs)
+    short_frames = options.frames // 5
+    short = measure(f"play-through + {short_frames} frames", program, game, short_frames,
+                    playthrough_arguments(True), options.runs)
+    long = measure(f"play-through + {options.frames} frames", program, game, options.frames,
+                   playthrough_arguments(True), options.runs)
+    # The two runs differ only in the frames spent in the last room.
+    extra_cpu = long[1] - short[1]
+    room_fps = (long[0] - short[0]) / extra_cpu if extra_cpu > 0 else float("inf")
+    print(f"last room alone: {room_fps:9.0f} frames/s of CPU (goal >= 10,000)")
 
 
 if __name__ == "__main__":
