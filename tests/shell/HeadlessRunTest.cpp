@@ -196,17 +196,25 @@ TEST_F(HeadlessRunTest, MissingGameDataEndsWithStatusOne) {
 }
 
 #ifdef TOVRANK_GAME_DISC_IMAGE
+// Lines at the tenths reached (a large file may pass several at once), from 0% to 100%.
 TEST_F(HeadlessRunTest, AnImageUnpacksWithPercentageLines) {
     run({"--shot", "0", "OUT/u.bmp", "--bin", TOVRANK_GAME_DISC_IMAGE, out.path() + "/no such folder"});
-    std::string expected;
-    for (int percent = 0; percent <= 100; percent += 10)
-        expected += "[disc] uitpakken " + std::to_string(percent) + "%\n";
-    std::string lines;
-    for (size_t at = log.find("[disc] uitpakken "); at != std::string::npos;
-         at = log.find("[disc] uitpakken ", at + 1)) {
-        if (log[at + 17] >= '0' && log[at + 17] <= '9') lines += log.substr(at, log.find('\n', at) + 1 - at);
+    std::vector<int> percentages;
+    const std::string prefix = "[disc] uitpakken ";
+    for (size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1)) {
+        const char first = log[at + prefix.size()];
+        if (first >= '0' && first <= '9') percentages.push_back(std::stoi(log.substr(at + prefix.size())));
     }
-    EXPECT_EQ(lines, expected) << log;
+    ASSERT_GE(percentages.size(), 2u) << log;
+    EXPECT_EQ(percentages.front(), 0);
+    EXPECT_EQ(percentages.back(), 100);
+    for (size_t i = 0; i < percentages.size(); ++i) {
+        EXPECT_EQ(percentages[i] % 10, 0) << log;
+        if (i > 0) {
+            EXPECT_GT(percentages[i], percentages[i - 1]) << log;
+        }
+    }
+    EXPECT_NE(log.find("[disc] uitpakken 100%\n"), std::string::npos);
 }
 
 // Closing the progress window stops the unpack: nothing is used, nothing else is searched or asked,
