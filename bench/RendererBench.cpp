@@ -142,6 +142,25 @@ int main() {
                     compose / copy, checksum(composed), checksum(copied));
     }
 
+    // A steady scene where one sprite moves: only the areas it left and entered are composed again.
+    {
+        SpriteChannel& mover = stage().stageContext.channels[1];
+        const int32_t startH = mover.locH;
+        double moving = 1e30, whole = 1e30;
+        std::vector<uint32_t> composed(size_t(stageWidth) * stageHeight);
+        for (int32_t round = 0; round < 7; ++round) {
+            moving = std::min(moving, microsecondsPerFrame(
+                                          [&] {
+                                              mover.locH = startH + (mover.locH - startH + 3) % 200;
+                                              composeStage();
+                                          },
+                                          40));
+            whole = std::min(whole, microsecondsPerFrame([&] { composeScaled(composed.data(), 1); }, 40));
+        }
+        std::printf("one sprite moving (scale 1): %.1f us/frame against %.1f for the whole stage, ratio %.2f\n",
+                    moving, whole, moving / whole);
+    }
+
     // During a palette fade every frame has new colours: the bitmaps are resolved again each time.
     {
         std::vector<uint32_t> copied(size_t(stageWidth) * stageHeight);

@@ -19,9 +19,13 @@ BENCHMARKS = [
     ("headless playback", ["bench/playback_bench"], "frames per second of a busy movie"),
     ("demo play-through", [sys.executable, os.path.join(HERE, "demo_playthrough.py"), "{build}"],
      ">= 10,000 frames/s in the last room"),
+    ("start-up", [sys.executable, os.path.join(HERE, "startup_bench.py"), "{build}"],
+     "<= 20 ms of CPU to the demo's first frame"),
     ("mixer", ["bench/audio_bench"], "a mixed block far below the 23.2 ms it plays for"),
     ("Cinepak", ["bench/video_bench"], "a key frame far below 1/15 s"),
     ("movie files", ["bench/moviefiles_bench"], "reading a movie of 2000 members"),
+    ("CD-image unpack", [sys.executable, os.path.join(HERE, "iso_unpack_bench.py"), "{build}"],
+     "cooked no slower than xorriso, raw within 1.5x a copy of the bytes"),
 ]
 
 

@@ -176,7 +176,7 @@ bool isPrimaryVolumeDescriptor(const DiscSector& sector) {
 }
 
 bool extractDiscImage(const std::string& imagePath, const std::string& destFolder,
-                      std::string* rawImagePathOut) {
+                      std::string* rawImagePathOut, const UnpackProgress& progress) {
     DiscImage image;
     DataTrack track;
     Layout layout = chooseImageFile(imagePath, image, track);
@@ -195,7 +195,7 @@ bool extractDiscImage(const std::string& imagePath, const std::string& destFolde
     const std::string staging = stagingFolderFor(destFolder);
     if (!platform::removeFolderTree(staging)) return false;
     logPrintf("[disc] datatrack uitpakken uit %s naar %s ...\n", track.imagePath.c_str(), destFolder.c_str());
-    bool extracted = extractIsoDirectory(image, rootSector, rootLength, staging, 0);
+    bool extracted = extractIsoDirectory(image, rootSector, rootLength, staging, 0, progress);
     image.file.reset();
     extracted = extracted && moveIntoPlace(staging, destFolder);
     if (!extracted) platform::removeFolderTree(staging);

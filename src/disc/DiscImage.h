@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+#include "disc/UnpackProgress.h"
+
 namespace tovrank {
 
 constexpr size_t discSectorSize = 2048;     // user bytes of a data sector
@@ -42,11 +44,13 @@ bool isPrimaryVolumeDescriptor(const DiscSector& sector);
 
 // Unpacks the data track of the image at `imagePath` into `destFolder`. On success with a raw image
 // the path of the raw image file that was read goes to `rawImagePathOut` (when given and not under
-// /proc/), for the CD-audio player.
+// /proc/), for the CD-audio player. `progress` hears how far the unpack is and may cancel it; a
+// cancelled unpack fails and leaves no destination behind.
 bool extractDiscImage(const std::string& imagePath, const std::string& destFolder,
-                      std::string* rawImagePathOut = nullptr);
-// Unpacks the directory at `sector` (`length` bytes) into `destFolder`, subdirectories up to depth 8.
+                      std::string* rawImagePathOut = nullptr, const UnpackProgress& progress = {});
+// Unpacks the directory at `sector` (`length` bytes) into `destFolder`, subdirectories up to depth 8:
+// the directory tree is read first, then the files are copied in runs of whole extents.
 bool extractIsoDirectory(DiscImage& image, uint64_t sector, uint64_t length, const std::string& destFolder,
-                         int depth);
+                         int depth, const UnpackProgress& progress = {});
 
 }  // namespace tovrank

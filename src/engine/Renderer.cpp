@@ -7,6 +7,7 @@
 #include "engine/Inks.h"
 #include "engine/RenderClip.h"
 #include "engine/SpriteGeometry.h"
+#include "engine/StageDamage.h"
 
 namespace tovrank {
 
@@ -29,6 +30,17 @@ bool noReplacement(DecodedBitmap&, const ArgbPalette&, std::string_view) {
 }
 int32_t unitStageScale() {
     return 1;
+}
+
+// The clock a composition has read already, for its drawing of the stage: a frame reads the clock
+// once for the stage, whatever parts of it are drawn.
+std::optional<uint32_t> presetClock;
+
+uint32_t compositionClock() {
+    if (!presetClock) return engineClock();
+    const uint32_t clock = *presetClock;
+    presetClock.reset();
+    return clock;
 }
 
 uint32_t paletteColor(int32_t index) {
@@ -257,7 +269,7 @@ void drawMovieInArea(const DrawArea& area, MovieContext& context) {
     CurrentContextScope scope(context);
     if (!context.movie) return;
     const int32_t focusedChannel = renderer().hooks.focusedFieldChannel(context);
-    const uint32_t clock = engineClock();
+    const uint32_t clock = compositionClock();
     const bool caretPhase = (clock / 500) % 2 == 0;
     for (int32_t channel = 1; channel <= spriteChannelCount; ++channel) {
         const SpriteChannel& sprite = context.channels[size_t(channel)];
@@ -286,6 +298,8 @@ RendererState& renderer() {
 
 void resetRenderer() {
     renderer() = RendererState{};
+    resetStageDamage();
+    presetClock.reset();
 }
 
 void forgetMovieImages(const Movie& movie) {
@@ -297,6 +311,8 @@ void forgetMovieImages(const Movie& movie) {
             if (member.bitmapCache) decoded.insert(member.bitmapCache.get());
         }
     }
+    // A movie loaded later may reuse the addresses the last composition was compared by.
+    resetStageDamage();
     RendererState& state = renderer();
     std::erase_if(state.textImages.entries, [&](const auto& entry) { return decoded.contains(entry.first); });
     std::erase_if(state.matteMasks, [&](const auto& entry) { return decoded.contains(entry.first); });
@@ -355,12 +371,51 @@ void composeScaled(uint32_t* buffer, int32_t scale) {
     state.renderStride = stageWidth;
 }
 
+namespace {
+
+// Composes only `areas` of the stage into the stage buffer: in each, the stage colour and then every
+// sprite clipped to it. The stage shows no window (a window makes the whole stage be composed).
+void composeStageAreas(uint32_t* buffer, const std::vector<SpriteRect>& areas, uint32_t clock) {
+    StageState& state = stage();
+    ++renderer().compositions;
+    const uint32_t background = paletteColor(int32_t(state.stageColor));
+    for (const SpriteRect& rect : areas) {
+        fillStageRect(buffer, stageWidth, 1, rect.left, rect.top, rect.right, rect.bottom, background);
+        DrawArea area;
+        area.buffer = buffer;
+        area.clipLeft = rect.left;
+        area.clipTop = rect.top;
+        area.clipRight = rect.right;
+        area.clipBottom = rect.bottom;
+        presetClock = clock;
+        drawMovieInArea(area, state.stageContext);
+    }
+}
+
+}  // namespace
+
 uint32_t* composeStage() {
     StageState& state = stage();
-    if (state.stageBuffer.empty()) state.stageBuffer.assign(size_t(stageWidth) * size_t(stageHeight), 0);
+    if (state.stageBuffer.empty()) {
+        state.stageBuffer.assign(size_t(stageWidth) * size_t(stageHeight), 0);
+        resetStageDamage();
+    }
     rebuildArgbPalette();
     rebuildFadeFactors();
-    composeScaled(state.stageBuffer.data(), 1);
+    if (!state.stageContext.movie) {
+        resetStageDamage();
+        composeScaled(state.stageBuffer.data(), 1);
+        return state.stageBuffer.data();
+    }
+    const uint32_t clock = engineClock();
+    const StageAreas& changed = changedStageAreas(clock);
+    if (changed.whole) {
+        presetClock = clock;
+        composeScaled(state.stageBuffer.data(), 1);
+    } else {
+        composeStageAreas(state.stageBuffer.data(), changed.areas, clock);
+    }
+    presetClock.reset();
     return state.stageBuffer.data();
 }
 

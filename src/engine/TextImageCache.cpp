@@ -147,10 +147,23 @@ const TextImage* textImageFor(TextImageCache& cache, DecodedText& text, const Ar
         if (needed > 0) text.boxHeight = needed;
     }
     const TextBox box = textBoxOf(text);
-    if (text.decoded || image.pixels.empty() || image.width != box.width() || image.height != box.height() ||
-        image.caretShown != caret) {
+    if (text.decoded || image.pixels.empty() || image.width != box.width() || image.height != box.height()) {
+        image.otherCaretPixels.clear();
         buildTextImage(text, palette, caret, image);
+        image.builtPalette = palette;
         text.decoded = false;
+    } else if (image.caretShown != caret) {
+        std::vector<uint32_t> shown = std::move(image.pixels);
+        const ArgbPalette shownPalette = image.builtPalette;
+        if (!image.otherCaretPixels.empty() && image.otherCaretPalette == palette) {
+            image.pixels = std::move(image.otherCaretPixels);
+            image.caretShown = caret;
+        } else {
+            buildTextImage(text, palette, caret, image);
+        }
+        image.builtPalette = palette;
+        image.otherCaretPixels = std::move(shown);
+        image.otherCaretPalette = shownPalette;
     }
     return &image;
 }

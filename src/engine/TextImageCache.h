@@ -23,6 +23,11 @@ struct TextImage {
     int32_t height = 0;
     bool caretShown = false;
     uint64_t lastUsed = 0;  // the cache's use count when it was last asked for
+    // The same text with the caret in its other state, kept while the text, its size and the palette
+    // stay the same: a blinking caret swaps the two instead of rendering the text again.
+    std::vector<uint32_t> otherCaretPixels;
+    ArgbPalette otherCaretPalette{};
+    ArgbPalette builtPalette{};  // the palette `pixels` were rendered with
 };
 
 struct TextImageCache {

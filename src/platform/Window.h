@@ -122,6 +122,8 @@ bool windowBackendBuilt();
 // Creates and shows the window; false when the system offers no window.
 bool createWindow(const WindowSettings& settings);
 bool windowExists();
+// Closes the window; the next createWindow opens a new one with its own settings.
+void destroyWindow();
 // Size of the drawable client area in pixels.
 void clientSize(int32_t& width, int32_t& height);
 

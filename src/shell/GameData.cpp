@@ -13,6 +13,7 @@
 #include "shell/IniFile.h"
 #include "shell/Messages.h"
 #include "shell/SystemPaths.h"
+#include "shell/UnpackReport.h"
 
 namespace tovrank {
 
@@ -94,6 +95,8 @@ std::string tralumIni() {
 
 // Unpacks an image into "data" of the save folder; the result when the folder then holds the game.
 std::optional<LocatedGameData> unpackedGame(const std::string& image, const std::string& saveFolder) {
+    // After the user cancelled one unpack, no other image is unpacked in this run.
+    if (unpackReportState().cancelled) return std::nullopt;
     const std::string destFolder = joinPath(saveFolder, "data");
     std::string usedImage;
     if (!gameDataEnvironment().unpackImage(image, destFolder, &usedImage) || !holdsGame(destFolder))
@@ -168,7 +171,7 @@ GameDataEnvironment defaultGameDataEnvironment() {
     environment.cdDriveRoots = [] { return listCdDrives(maxCdDrives); };
     environment.openProgramPack = [folder = environment.programFolder] { return loadProgramPack(folder); };
     environment.unpackImage = [](const std::string& image, const std::string& destFolder, std::string* used) {
-        return extractDiscImage(image, destFolder, used);
+        return extractDiscImage(image, destFolder, used, unpackProgressForThisRun());
     };
     environment.extractStartMovie = extractStartMovie;
     environment.extractMainMovie = extractMainMovie;

@@ -25,6 +25,8 @@
 #include "shell/StartupServices.h"
 #include "shell/SystemPaths.h"
 #include "shell/TransitionTest.h"
+#include "shell/UnpackReport.h"
+#include "shell/UnpackWindow.h"
 #include "shell/VideoServices.h"
 #include "shell/WindowShell.h"
 
@@ -55,6 +57,7 @@ std::optional<LocatedGameData> findGameData(const LaunchOptions& options) {
     StartupServices& services = startupServices();
     const std::string& saveFolder = session().saveFolder;
     if (auto located = services.locateGameData(options, saveFolder)) return located;
+    if (unpackReportState().cancelled) return std::nullopt;
     return services.askForGameData(saveFolder);
 }
 
@@ -102,8 +105,16 @@ int runTovrank(const std::vector<std::string>& arguments) {
 
     session().saveFolder = makeSaveFolder();
 
+    // A CD image unpacked during the search shows its progress in a window of its own.
+    if (!session().headlessMode && platform::windowBackendBuilt() && !unpackReportState().window)
+        unpackReportState().window = showUnpackProgress;
     loadProgramPack(programFolder());
     const std::optional<LocatedGameData> located = findGameData(options);
+    closeUnpackWindow();
+    if (!located && unpackReportState().cancelled) {
+        logPrintf("[disc] uitpakken afgebroken\n");
+        return 1;
+    }
     if (!located) {
         showMessage(gameNotFoundMessage(), true);
         return 1;

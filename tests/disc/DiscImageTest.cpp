@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
 #include "disc/DiscTestImages.h"
@@ -104,6 +105,43 @@ TEST_F(DiscImageTest, CookedImageIsRecognisedByItsDescriptorWithoutAScan) {
     expectUnpackedTree(dest());
     EXPECT_EQ(log.text(), "[disc] datatrack uitpakken uit " + image + " naar " + dest() + " ...\n");
     EXPECT_EQ(rawPath, "untouched");
+}
+
+TEST_F(DiscImageTest, ProgressCoversEveryFileAndCanCancel) {
+    std::string image = put("mode1.bin", rawImageOf(cooked, 1));
+    uint64_t expectedTotal = 0;
+    for (const auto& [name, bytes] : expectedFiles()) expectedTotal += bytes.size();
+    std::vector<UnpackStatus> reports;
+    std::set<std::string> files;
+    LogCapture log;
+    ASSERT_TRUE(extractDiscImage(image, dest(), nullptr, [&](const UnpackStatus& status) {
+        reports.push_back(status);
+        files.insert(std::string(status.file));
+        return true;
+    }));
+    expectUnpackedTree(dest());
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front().doneBytes, 0u);
+    EXPECT_EQ(reports.back().doneBytes, expectedTotal);
+    for (size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].totalBytes, expectedTotal);
+        if (i > 0) {
+            EXPECT_GE(reports[i].doneBytes, reports[i - 1].doneBytes);
+        }
+    }
+    std::set<std::string> expectedNames;
+    for (const auto& [name, bytes] : expectedFiles()) expectedNames.insert(name);
+    EXPECT_EQ(files, expectedNames);
+
+    // Cancelled part-way through the long file: the unpack fails and leaves no folder behind.
+    const std::string target = dest() + "-cancelled";
+    int longFileReports = 0;
+    EXPECT_FALSE(extractDiscImage(image, target, nullptr, [&](const UnpackStatus& status) {
+        return status.file != "MOVIES/LONG.AVI" || ++longFileReports < 2;
+    }));
+    EXPECT_EQ(longFileReports, 2);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(fs::exists(target + ".partial"));
 }
 
 TEST_F(DiscImageTest, RawImagesWithoutSheetAreFoundByTheScan) {

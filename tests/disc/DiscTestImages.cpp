@@ -27,9 +27,12 @@ uint8_t bcd(unsigned value) {
 }  // namespace
 
 ImageBytes readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw std::runtime_error("cannot read " + path);
-    return ImageBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ImageBytes bytes(size_t(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bytes;
 }
 
 void writeBytes(const std::string& path, const ImageBytes& bytes) {

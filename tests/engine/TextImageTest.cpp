@@ -162,6 +162,28 @@ TEST_F(TextImageTest, TheImageIsRenderedAgainOnlyWhenTheTextChanged) {
     EXPECT_EQ(pixel(6, 3), opaqueBlack);
 }
 
+TEST_F(TextImageTest, ABlinkingCaretGivesWhatAFreshRenderingGives) {
+    DecodedText& text = framedField(1);
+    text.textColor = 10;  // a palette index: the palette matters
+    TextImageCache cache;
+    auto fresh = [&](bool caret) {
+        TextImage image;
+        buildTextImage(text, stage().argbPalette, caret, image);
+        return image.pixels;
+    };
+    for (bool caret : {false, true, false, true, false}) {
+        SCOPED_TRACE(caret ? "caret shown" : "caret hidden");
+        EXPECT_EQ(textImageFor(cache, text, stage().argbPalette, caret)->pixels, fresh(caret));
+    }
+    // Both states were rendered with the old palette: after a change each is rendered anew.
+    stage().currentPalette[30] = 0xFF;
+    rebuildArgbPalette();
+    for (bool caret : {true, false, true}) {
+        SCOPED_TRACE(caret ? "caret shown, new palette" : "caret hidden, new palette");
+        EXPECT_EQ(textImageFor(cache, text, stage().argbPalette, caret)->pixels, fresh(caret));
+    }
+}
+
 TEST_F(TextImageTest, ButtonsAndStretchedFieldsKeepTheImageSize) {
     movies.field(1, "", 10, 10, MemberType::button);
     movies.member(1, MemberType::button).textCache->backColor = 0x0000FF;

@@ -12,6 +12,7 @@
 #include "shell/MainLoop.h"
 #include "shell/Startup.h"
 #include "shell/StartupServices.h"
+#include "shell/UnpackReport.h"
 #include "support/Environment.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -25,6 +26,7 @@ void resetShell() {
     resetHeadlessInput();
     resetInputQueue();
     resetStartupServices();
+    resetUnpackReportState();
 }
 
 std::string fileBytes(const std::string& path) {
@@ -192,6 +194,45 @@ TEST_F(HeadlessRunTest, MissingGameDataEndsWithStatusOne) {
     // In the user's interface language: Dutch or English.
     EXPECT_NE(log.find(gameNotFoundMessage()), std::string::npos) << log;
 }
+
+#ifdef TOVRANK_GAME_DISC_IMAGE
+// Lines at the tenths reached (a large file may pass several at once), from 0% to 100%.
+TEST_F(HeadlessRunTest, AnImageUnpacksWithPercentageLines) {
+    run({"--shot", "0", "OUT/u.bmp", "--bin", TOVRANK_GAME_DISC_IMAGE, out.path() + "/no such folder"});
+    std::vector<int> percentages;
+    const std::string prefix = "[disc] uitpakken ";
+    for (size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1)) {
+        const char first = log[at + prefix.size()];
+        if (first >= '0' && first <= '9') percentages.push_back(std::stoi(log.substr(at + prefix.size())));
+    }
+    ASSERT_GE(percentages.size(), 2u) << log;
+    EXPECT_EQ(percentages.front(), 0);
+    EXPECT_EQ(percentages.back(), 100);
+    for (size_t i = 0; i < percentages.size(); ++i) {
+        EXPECT_EQ(percentages[i] % 10, 0) << log;
+        if (i > 0) {
+            EXPECT_GT(percentages[i], percentages[i - 1]) << log;
+        }
+    }
+    EXPECT_NE(log.find("[disc] uitpakken 100%\n"), std::string::npos);
+}
+
+// Closing the progress window stops the unpack: nothing is used, nothing else is searched or asked,
+// and the run ends with status 1.
+TEST_F(HeadlessRunTest, ClosingTheUnpackWindowEndsTheRunWithStatusOne) {
+    resetShell();
+    int reports = 0;
+    unpackReportState().window = [&reports](const UnpackStatus&) { return ++reports < 3; };
+    std::vector<std::string> arguments = {"--bin", TOVRANK_GAME_DISC_IMAGE, out.path() + "/no such folder"};
+    LogCapture capture;
+    EXPECT_EQ(runTovrank(arguments), 1);
+    EXPECT_EQ(reports, 3);
+    EXPECT_NE(capture.text().find("[disc] uitpakken afgebroken\n"), std::string::npos) << capture.text();
+    EXPECT_EQ(capture.text().find(gameNotFoundMessage()), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(save.path() + "/TovrankRE/data"));
+    EXPECT_FALSE(std::filesystem::exists(save.path() + "/TovrankRE/data.partial"));
+}
+#endif
 
 TEST_F(HeadlessRunTest, TheRunEndsWithTheMovie) {
     ASSERT_EQ(run({"--shot", "100", "OUT/e.bmp", "--movie", "events", generatedFixturePath("playback")}), 0);

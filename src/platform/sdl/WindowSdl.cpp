@@ -320,6 +320,22 @@ bool windowExists() {
     return sdl().window != nullptr;
 }
 
+void destroyWindow() {
+    SdlWindow& state = sdl();
+    if (!state.window) return;
+    SDL_StopTextInput();
+    if (state.texture) SDL_DestroyTexture(state.texture);
+    SDL_DestroyRenderer(state.renderer);
+    SDL_DestroyWindow(state.window);
+    if (state.arrow) SDL_FreeCursor(state.arrow);
+    if (state.wait) SDL_FreeCursor(state.wait);
+    state = SdlWindow{};
+    state.videoReady = true;
+    // Events of the closed window (its close request above all) do not reach the next one.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
 uintptr_t messageBoxOwner() {
     return reinterpret_cast<uintptr_t>(sdl().window);
 }

@@ -405,6 +405,15 @@ bool windowExists() {
     return win32().window != nullptr;
 }
 
+void destroyWindow() {
+    Win32Window& state = win32();
+    if (!state.window) return;
+    DestroyWindow(state.window);
+    // The class carries the icon: the next window registers it again with its own.
+    UnregisterClassW(windowClassName, GetModuleHandleW(nullptr));
+    state = Win32Window{};
+}
+
 uintptr_t messageBoxOwner() {
     return reinterpret_cast<uintptr_t>(win32().window);
 }
