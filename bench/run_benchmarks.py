@@ -22,6 +22,8 @@ BENCHMARKS = [
     ("mixer", ["bench/audio_bench"], "a mixed block far below the 23.2 ms it plays for"),
     ("Cinepak", ["bench/video_bench"], "a key frame far below 1/15 s"),
     ("movie files", ["bench/moviefiles_bench"], "reading a movie of 2000 members"),
+    ("Lingo against Lua", [sys.executable, os.path.join(HERE, "lingo_vs_lua.py"), "{build}"],
+     "each workload within 1.5x Lua 5.4"),
 ]
 
 
