@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/Log.h"
 #include "base/Text.h"
@@ -18,6 +19,27 @@
 #include "lingo/Runtime.h"
 
 namespace tovrank {
+
+// One instruction of a handler decoded once: the opcode, its operand as written and as resolved.
+struct CompiledInstruction {
+    uint8_t opcode = 0;  // folded; endOfCode past the last
+    uint8_t operandWidth = 0;
+    bool loops = false;  // a jump that does not move forward: counted as runaway work
+    int32_t operand = 0;
+    int32_t offset = 0;    // where the instruction starts in the bytecode
+    int32_t resolved = 0;  // the pushed integer, slot index, symbol, or the jump target's index
+};
+
+// A handler's bytecode decoded for one script (names and slot sizes are the script's).
+struct CompiledHandler {
+    const ScriptRecord* script = nullptr;
+    const uint8_t* code = nullptr;
+    size_t length = 0;
+    uint32_t symbolGeneration = 0;
+    // Every jump lands on an instruction or leaves the code; otherwise the bytes are run as they come.
+    bool decoded = false;
+    std::vector<CompiledInstruction> instructions;  // ends with an endOfCode instruction
+};
 
 namespace {
 
@@ -812,7 +834,9 @@ constexpr std::array<OpcodeFunction, 0x80> makeOpcodeTable() {
 
 constexpr std::array<OpcodeFunction, 0x80> opcodeTable = makeOpcodeTable();
 
-void runInstructions(LingoRuntime& rt, CallFrame& frame) {
+// Runs the bytes as they come, decoding each instruction when it is reached: for a handler that
+// jumps into the middle of an instruction, which the decoded form cannot follow.
+void runBytecode(LingoRuntime& rt, CallFrame& frame) {
     Execution x{rt, frame};
     const int64_t length = int64_t(frame.handler->bytecode.size());
     int32_t offset = 0;
@@ -828,6 +852,235 @@ void runInstructions(LingoRuntime& rt, CallFrame& frame) {
         // A jump outside the code (also before its start) ends the handler.
         if (frame.returned || rt.abortRequested || x.next < 0 || x.next >= length) break;
         offset = int32_t(x.next);
+    }
+}
+
+// ---- the decoded form ----------------------------------------------------------------------------------
+
+// Past the last instruction; also where a jump out of the code, or to an instruction cut off by the
+// end of the code, goes.
+constexpr uint8_t endOfCode = 0x80;
+
+// The operand as the opcode uses it, resolved once from the opcode table's operand kind.
+int32_t resolveOperand(const ScriptRecord* script, const DecodedInstruction& instruction) {
+    const int32_t operand = instruction.operand;
+    const int32_t recordSize = script && script->literalRecordSize > 0 ? script->literalRecordSize : 8;
+    switch (opcodeInfo(instruction.opcode).operand) {
+        case OperandKind::Integer:
+            return instruction.operandWidth == 1   ? int32_t(int8_t(operand))
+                   : instruction.operandWidth == 2 ? int32_t(int16_t(operand))
+                                                   : operand;
+        case OperandKind::Integer16:
+            return int16_t(operand);
+        case OperandKind::Literal:
+        case OperandKind::Argument:
+        case OperandKind::Local:
+            return operand < 0 ? -1 : operand / recordSize;
+        case OperandKind::Name:
+            return script ? scriptName(*script, operand) : unknownNameSymbol();
+        default:
+            return operand;
+    }
+}
+
+// The target of a jump, or -1 when the jump leaves the code.
+int64_t jumpTarget(const DecodedInstruction& instruction, int32_t offset) {
+    const OperandKind kind = opcodeInfo(instruction.opcode).operand;
+    if (kind == OperandKind::Jump) return int64_t(offset) + instruction.operand;
+    if (kind == OperandKind::JumpBack) return int64_t(offset) - instruction.operand;
+    return -1;
+}
+
+std::shared_ptr<const CompiledHandler> compileHandler(const ScriptRecord* script, const HandlerRecord& handler) {
+    auto compiled = std::make_shared<CompiledHandler>();
+    compiled->script = script;
+    compiled->code = handler.bytecode.data();
+    compiled->length = handler.bytecode.size();
+    compiled->symbolGeneration = symbolTableGeneration();
+    const int64_t length = int64_t(handler.bytecode.size());
+    std::vector<int32_t> indexAtOffset(size_t(length) + 1, -1);
+    std::vector<CompiledInstruction>& instructions = compiled->instructions;
+    std::vector<DecodedInstruction> decoded;
+    int32_t offset = 0;
+    while (offset < length) {
+        const DecodedInstruction instruction = decodeInstruction(handler.bytecode, offset);
+        if (instruction.size == 0) break;
+        indexAtOffset[size_t(offset)] = int32_t(instructions.size());
+        decoded.push_back(instruction);
+        instructions.push_back({instruction.opcode, uint8_t(instruction.operandWidth), false, instruction.operand,
+                                offset, resolveOperand(script, instruction)});
+        offset += instruction.size;
+    }
+    const auto endIndex = int32_t(instructions.size());
+    indexAtOffset[size_t(std::min<int64_t>(offset, length))] = endIndex;
+    instructions.push_back({endOfCode, 0, false, 0, offset, 0});
+
+    compiled->decoded = true;
+    for (size_t i = 0; i + 1 < instructions.size(); ++i) {
+        CompiledInstruction& instruction = instructions[i];
+        const OperandKind kind = opcodeInfo(instruction.opcode).operand;
+        if (kind != OperandKind::Jump && kind != OperandKind::JumpBack) continue;
+        const int64_t target = jumpTarget(decoded[i], instruction.offset);
+        instruction.loops = target <= instruction.offset;
+        if (target < 0 || target >= length) {
+            instruction.resolved = endIndex;
+        } else if (indexAtOffset[size_t(target)] >= 0) {
+            instruction.resolved = indexAtOffset[size_t(target)];
+        } else {
+            compiled->decoded = false;  // into the middle of an instruction
+        }
+    }
+    return compiled;
+}
+
+// The handler's decoded form for this script, made on its first run (and again should its bytes,
+// its script or the symbol table have changed since).
+const CompiledHandler& compiledHandler(const ScriptRecord* script, const HandlerRecord& handler) {
+    const CompiledHandler* compiled = handler.compiled.get();
+    if (!compiled || compiled->script != script || compiled->code != handler.bytecode.data() ||
+        compiled->length != handler.bytecode.size() || compiled->symbolGeneration != symbolTableGeneration())
+        handler.compiled = compileHandler(script, handler);
+    return *handler.compiled;
+}
+
+// The two top values of the handler's stack are integers.
+bool twoIntegersOnTop(const LingoRuntime& rt) {
+    return rt.stackTop - rt.stackFloor >= 2 && rt.stack[size_t(rt.stackTop - 1)].kind() == ValueKind::Integer &&
+           rt.stack[size_t(rt.stackTop - 2)].kind() == ValueKind::Integer;
+}
+
+// a b -> r for two integers, in place: nothing to release, nothing to retain.
+template <typename Operation>
+void replaceTopTwo(LingoRuntime& rt, Operation operation) {
+    LingoValue& a = rt.stack[size_t(rt.stackTop - 2)];
+    const int32_t b = rt.stack[size_t(rt.stackTop - 1)].rawInteger();
+    --rt.stackTop;
+    a = LingoValue::integer(operation(a.rawInteger(), b));
+}
+
+bool pushInteger(LingoRuntime& rt, int32_t value) {
+    if (rt.stackTop >= LingoRuntime::stackCapacity) return false;
+    rt.stack[size_t(rt.stackTop++)] = LingoValue::integer(value);
+    return true;
+}
+
+bool pushCopy(LingoRuntime& rt, const LingoValue* slot) {
+    if (rt.stackTop >= LingoRuntime::stackCapacity) return false;
+    rt.stack[size_t(rt.stackTop++)] = slot ? *slot : LingoValue();
+    return true;
+}
+
+bool popInto(LingoRuntime& rt, LingoValue* slot) {
+    if (rt.stackTop <= rt.stackFloor || !slot) return false;
+    *slot = std::move(rt.stack[size_t(--rt.stackTop)]);
+    return true;
+}
+
+// The instruction loop over the decoded form. The common integer and variable opcodes run here;
+// when their operands are anything else, or the stack is at an edge, they and every other opcode
+// run through their opcode function, as the byte loop does.
+void runCompiled(LingoRuntime& rt, CallFrame& frame, const CompiledHandler& compiled) {
+    Execution x{rt, frame};
+    const CompiledInstruction* const first = compiled.instructions.data();
+    const CompiledInstruction* at = first;
+    while (true) {
+        const CompiledInstruction& instruction = *at;
+        switch (instruction.opcode) {
+            case endOfCode:
+                return;
+            case opPushZero:
+            case opPushInt:
+            case opPushInt16:
+            case opPushInt32:
+                if (pushInteger(rt, instruction.resolved)) {
+                    ++at;
+                    continue;
+                }
+                break;
+            case opGetLocal:
+                if (pushCopy(rt, localSlot(frame, instruction.resolved))) {
+                    ++at;
+                    continue;
+                }
+                break;
+            case opGetParam:
+                if (pushCopy(rt, argumentSlot(frame, instruction.resolved))) {
+                    ++at;
+                    continue;
+                }
+                break;
+            case opSetLocal:
+                if (popInto(rt, localSlot(frame, instruction.resolved))) {
+                    ++at;
+                    continue;
+                }
+                break;
+            case opSetParam:
+                if (popInto(rt, argumentSlot(frame, instruction.resolved))) {
+                    ++at;
+                    continue;
+                }
+                break;
+#define TOVRANK_INTEGER_FAST_PATH(opcode, expression)                                  \
+    case opcode:                                                                       \
+        if (twoIntegersOnTop(rt)) {                                                    \
+            replaceTopTwo(rt, [](int32_t a, int32_t b) -> int32_t { return expression; }); \
+            ++at;                                                                      \
+            continue;                                                                  \
+        }                                                                              \
+        break;
+                TOVRANK_INTEGER_FAST_PATH(opAdd, integerArithmetic(ArithmeticOp::Add, a, b))
+                TOVRANK_INTEGER_FAST_PATH(opSub, integerArithmetic(ArithmeticOp::Subtract, a, b))
+                TOVRANK_INTEGER_FAST_PATH(opMul, integerArithmetic(ArithmeticOp::Multiply, a, b))
+                TOVRANK_INTEGER_FAST_PATH(opDiv, integerArithmetic(ArithmeticOp::Divide, a, b))
+                TOVRANK_INTEGER_FAST_PATH(opMod, integerArithmetic(ArithmeticOp::Modulo, a, b))
+                TOVRANK_INTEGER_FAST_PATH(opLess, a < b)
+                TOVRANK_INTEGER_FAST_PATH(opLessEqual, a <= b)
+                TOVRANK_INTEGER_FAST_PATH(opGreater, a > b)
+                TOVRANK_INTEGER_FAST_PATH(opGreaterEqual, a >= b)
+                TOVRANK_INTEGER_FAST_PATH(opEqual, a == b)
+                TOVRANK_INTEGER_FAST_PATH(opNotEqual, a != b)
+#undef TOVRANK_INTEGER_FAST_PATH
+            case opJump:
+            case opJumpBack:
+                if (instruction.loops && !countRunawayWork(rt, *frame.handler)) return;
+                at = first + instruction.resolved;
+                continue;
+            case opJumpIfFalse: {
+                bool truth;
+                if (rt.stackTop > rt.stackFloor && rt.stack[size_t(rt.stackTop - 1)].kind() == ValueKind::Integer) {
+                    truth = rt.stack[size_t(--rt.stackTop)].rawInteger() != 0;
+                } else {
+                    truth = isTrue(pop(rt));
+                }
+                if (truth) {
+                    ++at;
+                } else {
+                    if (instruction.loops && !countRunawayWork(rt, *frame.handler)) return;
+                    at = first + instruction.resolved;
+                }
+                continue;
+            }
+            default:
+                break;
+        }
+        x.offset = instruction.offset;
+        x.next = int64_t(instruction.offset);
+        x.opcode = instruction.opcode;
+        x.operand = instruction.operand;
+        x.operandWidth = instruction.operandWidth;
+        opcodeTable[instruction.opcode](x);
+        if (frame.returned || rt.abortRequested) return;
+        ++at;
+    }
+}
+
+void runInstructions(LingoRuntime& rt, CallFrame& frame) {
+    const CompiledHandler& compiled = compiledHandler(frame.script, *frame.handler);
+    if (compiled.decoded) {
+        runCompiled(rt, frame, compiled);
+    } else {
+        runBytecode(rt, frame);
     }
 }
 
