@@ -1395,10 +1395,9 @@ namespace {
 
 // Runs a handler; the frame copies the arguments, or takes them over (the call's own values, then
 // left void) when `take` is set. Deeper than the call bound, the arguments stay as they are.
-LingoValue enterHandler(ScriptRecord* script, const HandlerRecord* handler, LingoValue* arguments, int count,
-                        bool take) {
+LingoValue enterHandler(LingoRuntime& rt, ScriptRecord* script, const HandlerRecord* handler, LingoValue* arguments,
+                        int count, bool take) {
     if (!handler) return LingoValue();
-    LingoRuntime& rt = lingoRuntime();
     if (rt.callDepth >= LingoRuntime::maxCallDepth) {
         lingoLog("recursie te diep in %s", std::string(symbolName(handler->name)).c_str());
         rt.abortRequested = true;
@@ -1458,7 +1457,7 @@ LingoValue enterHandler(ScriptRecord* script, const HandlerRecord* handler, Ling
 
 LingoValue callHandler(ScriptRecord* script, const HandlerRecord* handler, const LingoValue* arguments,
                        int count) {
-    return enterHandler(script, handler, const_cast<LingoValue*>(arguments), count, false);
+    return enterHandler(lingoRuntime(), script, handler, const_cast<LingoValue*>(arguments), count, false);
 }
 
 namespace {
@@ -1486,7 +1485,7 @@ bool callLocalTakingArguments(LingoRuntime& rt, CallFrame& frame, int32_t count,
     const ValueKind firstKind = rt.stack[size_t(base)].kind();
     if (firstKind == ValueKind::Script || firstKind == ValueKind::Instance) return false;
     rt.stackTop = base;
-    LingoValue result = enterHandler(script, &script->handlers[size_t(handlerIndex)], &rt.stack[size_t(base)],
+    LingoValue result = enterHandler(rt, script, &script->handlers[size_t(handlerIndex)], &rt.stack[size_t(base)],
                                      count, true);
     clearTakenArguments(rt, base, count);
     if (!noResult) push(rt, std::move(result));
