@@ -26,6 +26,8 @@ BENCHMARKS = [
     ("movie files", ["bench/moviefiles_bench"], "reading a movie of 2000 members"),
     ("CD-image unpack", [sys.executable, os.path.join(HERE, "iso_unpack_bench.py"), "{build}"],
      "cooked no slower than xorriso, raw within 1.5x a copy of the bytes"),
+    ("Lingo against Lua", [sys.executable, os.path.join(HERE, "lingo_vs_lua.py"), "{build}"],
+     "each workload within 1.5x Lua 5.4"),
 ]
 
 

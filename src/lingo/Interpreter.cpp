@@ -4,8 +4,10 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/Log.h"
 #include "base/Text.h"
@@ -18,6 +20,47 @@
 #include "lingo/Runtime.h"
 
 namespace tovrank {
+
+// One instruction of a handler decoded once: the opcode, its operand as written and as resolved.
+struct CompiledInstruction {
+    uint8_t opcode = 0;  // folded; endOfCode past the last
+    uint8_t operandWidth = 0;
+    bool loops = false;  // a jump that does not move forward: counted as runaway work
+    int32_t operand = 0;
+    int32_t offset = 0;    // where the instruction starts in the bytecode
+    int32_t resolved = 0;  // the pushed integer, slot index, symbol, or the jump target's index
+
+    // A run of instructions starting here that works on integers (load, load, operate, then branch
+    // or store) done in one step while its operands are integers. The run's instructions stay in
+    // place after this one: a jump into the run, or operands of other kinds, run them one by one.
+    struct Fused {
+        enum Shape : uint8_t { None, TwoOperands, OnTop };
+        enum Source : uint8_t { Constant, Local, Argument };
+        enum Finish : uint8_t { Push, Branch, StoreLocal, StoreArgument };
+        Shape shape = None;
+        uint8_t operation = 0;  // the arithmetic or comparison opcode
+        Source leftSource = Constant, rightSource = Constant;
+        Finish finish = Push;
+        bool loops = false;   // the branch does not move forward
+        uint8_t length = 0;   // instructions the run covers
+        int32_t left = 0, right = 0;  // constant, or slot index
+        int32_t target = 0;   // the store's slot, or the branch target's index
+    } fused;
+};
+
+// A handler's bytecode decoded for one script (names and slot sizes are the script's).
+struct CompiledHandler {
+    const ScriptRecord* script = nullptr;
+    const uint8_t* code = nullptr;
+    size_t length = 0;
+    uint32_t symbolGeneration = 0;
+    // Every jump lands on an instruction or leaves the code; otherwise the bytes are run as they come.
+    bool decoded = false;
+    std::vector<CompiledInstruction> instructions;  // ends with an endOfCode instruction
+};
+
+bool callTakingArguments(LingoRuntime& rt, CallFrame& frame, const CompiledInstruction& argumentList,
+                         const CompiledInstruction& call);
 
 namespace {
 
@@ -812,7 +855,9 @@ constexpr std::array<OpcodeFunction, 0x80> makeOpcodeTable() {
 
 constexpr std::array<OpcodeFunction, 0x80> opcodeTable = makeOpcodeTable();
 
-void runInstructions(LingoRuntime& rt, CallFrame& frame) {
+// Runs the bytes as they come, decoding each instruction when it is reached: for a handler that
+// jumps into the middle of an instruction, which the decoded form cannot follow.
+void runBytecode(LingoRuntime& rt, CallFrame& frame) {
     Execution x{rt, frame};
     const int64_t length = int64_t(frame.handler->bytecode.size());
     int32_t offset = 0;
@@ -831,19 +876,472 @@ void runInstructions(LingoRuntime& rt, CallFrame& frame) {
     }
 }
 
+// ---- the decoded form ----------------------------------------------------------------------------------
+
+// Past the last instruction; also where a jump out of the code, or to an instruction cut off by the
+// end of the code, goes.
+constexpr uint8_t endOfCode = 0x80;
+
+// The operand as the opcode uses it, resolved once from the opcode table's operand kind.
+int32_t resolveOperand(const ScriptRecord* script, const DecodedInstruction& instruction) {
+    const int32_t operand = instruction.operand;
+    const int32_t recordSize = script && script->literalRecordSize > 0 ? script->literalRecordSize : 8;
+    switch (opcodeInfo(instruction.opcode).operand) {
+        case OperandKind::Integer:
+            return instruction.operandWidth == 1   ? int32_t(int8_t(operand))
+                   : instruction.operandWidth == 2 ? int32_t(int16_t(operand))
+                                                   : operand;
+        case OperandKind::Integer16:
+            return int16_t(operand);
+        case OperandKind::Literal:
+        case OperandKind::Argument:
+        case OperandKind::Local:
+            return operand < 0 ? -1 : operand / recordSize;
+        case OperandKind::Name:
+            return script ? scriptName(*script, operand) : unknownNameSymbol();
+        default:
+            return operand;
+    }
+}
+
+// The target of a jump, or -1 when the jump leaves the code.
+int64_t jumpTarget(const DecodedInstruction& instruction, int32_t offset) {
+    const OperandKind kind = opcodeInfo(instruction.opcode).operand;
+    if (kind == OperandKind::Jump) return int64_t(offset) + instruction.operand;
+    if (kind == OperandKind::JumpBack) return int64_t(offset) - instruction.operand;
+    return -1;
+}
+
+// ---- fused integer runs ----
+
+bool isIntegerOperation(uint8_t opcode) {
+    switch (opcode) {
+        case opAdd:
+        case opSub:
+        case opMul:
+        case opDiv:
+        case opMod:
+        case opLess:
+        case opLessEqual:
+        case opGreater:
+        case opGreaterEqual:
+        case opEqual:
+        case opNotEqual:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isComparison(uint8_t opcode) {
+    return isIntegerOperation(opcode) && opcode >= opLess;
+}
+
+// The operand an instruction loads, when it is a constant, a local or an argument.
+bool operandSource(const CompiledInstruction& instruction, CompiledInstruction::Fused::Source& source,
+                   int32_t& value) {
+    using Fused = CompiledInstruction::Fused;
+    switch (instruction.opcode) {
+        case opPushZero:
+        case opPushInt:
+        case opPushInt16:
+        case opPushInt32:
+            source = Fused::Constant;
+            break;
+        case opGetLocal:
+            source = Fused::Local;
+            break;
+        case opGetParam:
+            source = Fused::Argument;
+            break;
+        default:
+            return false;
+    }
+    value = instruction.resolved;
+    return true;
+}
+
+// Marks the runs "a b op [branch | store]" and "b op [store]" (a already on the stack).
+void fuseIntegerRuns(std::vector<CompiledInstruction>& instructions) {
+    using Fused = CompiledInstruction::Fused;
+    const size_t count = instructions.size() - 1;  // the end marker takes no part
+    for (size_t i = 0; i < count; ++i) {
+        Fused fused;
+        size_t next = i;
+        Fused::Source source;
+        int32_t value;
+        if (!operandSource(instructions[next], source, value)) continue;
+        ++next;
+        fused.rightSource = source;
+        fused.right = value;
+        fused.shape = Fused::OnTop;
+        if (next < count && operandSource(instructions[next], source, value)) {
+            fused.leftSource = fused.rightSource;
+            fused.left = fused.right;
+            fused.rightSource = source;
+            fused.right = value;
+            fused.shape = Fused::TwoOperands;
+            ++next;
+        }
+        if (next >= count || !isIntegerOperation(instructions[next].opcode)) continue;
+        fused.operation = instructions[next].opcode;
+        ++next;
+        if (next < count) {
+            const CompiledInstruction& after = instructions[next];
+            if (after.opcode == opJumpIfFalse && isComparison(fused.operation) &&
+                fused.shape == Fused::TwoOperands) {
+                fused.finish = Fused::Branch;
+                fused.target = after.resolved;
+                fused.loops = after.loops;
+                ++next;
+            } else if ((after.opcode == opSetLocal || after.opcode == opSetParam) && !isComparison(fused.operation)) {
+                fused.finish = after.opcode == opSetLocal ? Fused::StoreLocal : Fused::StoreArgument;
+                fused.target = after.resolved;
+                ++next;
+            }
+        }
+        fused.length = uint8_t(next - i);
+        instructions[i].fused = fused;
+    }
+}
+
+std::shared_ptr<const CompiledHandler> compileHandler(const ScriptRecord* script, const HandlerRecord& handler) {
+    auto compiled = std::make_shared<CompiledHandler>();
+    compiled->script = script;
+    compiled->code = handler.bytecode.data();
+    compiled->length = handler.bytecode.size();
+    compiled->symbolGeneration = symbolTableGeneration();
+    const int64_t length = int64_t(handler.bytecode.size());
+    std::vector<int32_t> indexAtOffset(size_t(length) + 1, -1);
+    std::vector<CompiledInstruction>& instructions = compiled->instructions;
+    std::vector<DecodedInstruction> decoded;
+    int32_t offset = 0;
+    while (offset < length) {
+        const DecodedInstruction instruction = decodeInstruction(handler.bytecode, offset);
+        if (instruction.size == 0) break;
+        indexAtOffset[size_t(offset)] = int32_t(instructions.size());
+        decoded.push_back(instruction);
+        instructions.push_back({instruction.opcode, uint8_t(instruction.operandWidth), false, instruction.operand,
+                                offset, resolveOperand(script, instruction)});
+        offset += instruction.size;
+    }
+    const auto endIndex = int32_t(instructions.size());
+    indexAtOffset[size_t(std::min<int64_t>(offset, length))] = endIndex;
+    instructions.push_back({endOfCode, 0, false, 0, offset, 0});
+
+    compiled->decoded = true;
+    for (size_t i = 0; i + 1 < instructions.size(); ++i) {
+        CompiledInstruction& instruction = instructions[i];
+        const OperandKind kind = opcodeInfo(instruction.opcode).operand;
+        if (kind != OperandKind::Jump && kind != OperandKind::JumpBack) continue;
+        const int64_t target = jumpTarget(decoded[i], instruction.offset);
+        instruction.loops = target <= instruction.offset;
+        if (target < 0 || target >= length) {
+            instruction.resolved = endIndex;
+        } else if (indexAtOffset[size_t(target)] >= 0) {
+            instruction.resolved = indexAtOffset[size_t(target)];
+        } else {
+            compiled->decoded = false;  // into the middle of an instruction
+        }
+    }
+    fuseIntegerRuns(instructions);
+    return compiled;
+}
+
+// The handler's decoded form for this script, made on its first run (and again should its bytes,
+// its script or the symbol table have changed since).
+const CompiledHandler& compiledHandler(const ScriptRecord* script, const HandlerRecord& handler) {
+    const CompiledHandler* compiled = handler.compiled.get();
+    if (!compiled || compiled->script != script || compiled->code != handler.bytecode.data() ||
+        compiled->length != handler.bytecode.size() || compiled->symbolGeneration != symbolTableGeneration())
+        handler.compiled = compileHandler(script, handler);
+    return *handler.compiled;
+}
+
+// The two top values of the handler's stack are integers.
+bool twoIntegersOnTop(const LingoRuntime& rt) {
+    return rt.stackTop - rt.stackFloor >= 2 && rt.stack[size_t(rt.stackTop - 1)].kind() == ValueKind::Integer &&
+           rt.stack[size_t(rt.stackTop - 2)].kind() == ValueKind::Integer;
+}
+
+// a b -> r for two integers, in place: nothing to release, nothing to retain.
+template <typename Operation>
+void replaceTopTwo(LingoRuntime& rt, Operation operation) {
+    LingoValue& a = rt.stack[size_t(rt.stackTop - 2)];
+    const int32_t b = rt.stack[size_t(rt.stackTop - 1)].rawInteger();
+    --rt.stackTop;
+    a = LingoValue::integer(operation(a.rawInteger(), b));
+}
+
+bool pushInteger(LingoRuntime& rt, int32_t value) {
+    if (rt.stackTop >= LingoRuntime::stackCapacity) return false;
+    rt.stack[size_t(rt.stackTop++)] = LingoValue::integer(value);
+    return true;
+}
+
+bool pushCopy(LingoRuntime& rt, const LingoValue* slot) {
+    if (rt.stackTop >= LingoRuntime::stackCapacity) return false;
+    LingoValue& top = rt.stack[size_t(rt.stackTop++)];
+    if (slot) {
+        top = *slot;
+    } else {
+        top = LingoValue();
+    }
+    return true;
+}
+
+bool popInto(LingoRuntime& rt, LingoValue* slot) {
+    if (rt.stackTop <= rt.stackFloor || !slot) return false;
+    *slot = std::move(rt.stack[size_t(--rt.stackTop)]);
+    return true;
+}
+
+int32_t integerOperation(uint8_t opcode, int32_t a, int32_t b) {
+    switch (opcode) {
+        case opAdd:
+            return integerArithmetic(ArithmeticOp::Add, a, b);
+        case opSub:
+            return integerArithmetic(ArithmeticOp::Subtract, a, b);
+        case opMul:
+            return integerArithmetic(ArithmeticOp::Multiply, a, b);
+        case opDiv:
+            return integerArithmetic(ArithmeticOp::Divide, a, b);
+        case opMod:
+            return integerArithmetic(ArithmeticOp::Modulo, a, b);
+        case opLess:
+            return a < b;
+        case opLessEqual:
+            return a <= b;
+        case opGreater:
+            return a > b;
+        case opGreaterEqual:
+            return a >= b;
+        case opEqual:
+            return a == b;
+        default:
+            return a != b;
+    }
+}
+
+// The integer a fused run's operand reads, or false when it is not an integer.
+bool fusedOperand(const CallFrame& frame, CompiledInstruction::Fused::Source source, int32_t value,
+                  int32_t& result) {
+    using Fused = CompiledInstruction::Fused;
+    const LingoValue* slot;
+    switch (source) {
+        case Fused::Constant:
+            result = value;
+            return true;
+        case Fused::Local:
+            slot = localSlot(const_cast<CallFrame&>(frame), value);
+            break;
+        default:
+            slot = argumentSlot(const_cast<CallFrame&>(frame), value);
+            break;
+    }
+    if (!slot || slot->kind() != ValueKind::Integer) return false;
+    result = slot->rawInteger();
+    return true;
+}
+
+// Runs a fused run at once. The next instruction, or null when the run must go one by one (or the
+// handler ends: then `ended` is set).
+const CompiledInstruction* runFused(LingoRuntime& rt, CallFrame& frame, const CompiledInstruction* first,
+                                    const CompiledInstruction* at, bool& ended) {
+    using Fused = CompiledInstruction::Fused;
+    const Fused& fused = at->fused;
+    // The run pushes at most two values on its way; near the stack's end it goes step by step.
+    if (rt.stackTop > LingoRuntime::stackCapacity - 2) return nullptr;
+    int32_t a;
+    int32_t b;
+    if (!fusedOperand(frame, fused.rightSource, fused.right, b)) return nullptr;
+    if (fused.shape == Fused::TwoOperands) {
+        if (!fusedOperand(frame, fused.leftSource, fused.left, a)) return nullptr;
+    } else {
+        if (rt.stackTop <= rt.stackFloor) return nullptr;
+        const LingoValue& top = rt.stack[size_t(rt.stackTop - 1)];
+        if (top.kind() != ValueKind::Integer) return nullptr;
+        a = top.rawInteger();
+    }
+    LingoValue* store = nullptr;
+    if (fused.finish == Fused::StoreLocal || fused.finish == Fused::StoreArgument) {
+        store = fused.finish == Fused::StoreLocal ? localSlot(frame, fused.target) : argumentSlot(frame, fused.target);
+        if (!store) return nullptr;
+    }
+    const int32_t result = integerOperation(fused.operation, a, b);
+    if (fused.shape == Fused::OnTop) --rt.stackTop;  // an integer: nothing to release
+    switch (fused.finish) {
+        case Fused::Push:
+            rt.stack[size_t(rt.stackTop++)] = LingoValue::integer(result);
+            break;
+        case Fused::Branch:
+            if (result == 0) {
+                if (fused.loops && !countRunawayWork(rt, *frame.handler)) {
+                    ended = true;
+                    return nullptr;
+                }
+                return first + fused.target;
+            }
+            break;
+        default:
+            *store = LingoValue::integer(result);
+            break;
+    }
+    return at + fused.length;
+}
+
+// The instruction loop over the decoded form. The common integer and variable opcodes run here;
+// when their operands are anything else, or the stack is at an edge, they and every other opcode
+// run through their opcode function, as the byte loop does.
+void runCompiled(LingoRuntime& rt, CallFrame& frame, const CompiledHandler& compiled) {
+    Execution x{rt, frame};
+    const CompiledInstruction* const first = compiled.instructions.data();
+    const CompiledInstruction* at = first;
+    while (true) {
+        const CompiledInstruction& instruction = *at;
+        if (instruction.fused.shape != CompiledInstruction::Fused::None) {
+            bool ended = false;
+            if (const CompiledInstruction* next = runFused(rt, frame, first, at, ended)) {
+                at = next;
+                continue;
+            }
+            if (ended) return;
+        }
+        switch (instruction.opcode) {
+            case endOfCode:
+                return;
+            case opPushZero:
+            case opPushInt:
+            case opPushInt16:
+            case opPushInt32:
+                if (pushInteger(rt, instruction.resolved)) {
+                    ++at;
+                    continue;
+                }
+                break;
+            case opGetLocal:
+                if (pushCopy(rt, localSlot(frame, instruction.resolved))) {
+                    ++at;
+                    continue;
+                }
+                break;
+            case opGetParam:
+                if (pushCopy(rt, argumentSlot(frame, instruction.resolved))) {
+                    ++at;
+                    continue;
+                }
+                break;
+            case opSetLocal:
+                if (popInto(rt, localSlot(frame, instruction.resolved))) {
+                    ++at;
+                    continue;
+                }
+                break;
+            case opSetParam:
+                if (popInto(rt, argumentSlot(frame, instruction.resolved))) {
+                    ++at;
+                    continue;
+                }
+                break;
+#define TOVRANK_INTEGER_FAST_PATH(opcode, expression)                                  \
+    case opcode:                                                                       \
+        if (twoIntegersOnTop(rt)) {                                                    \
+            replaceTopTwo(rt, [](int32_t a, int32_t b) -> int32_t { return expression; }); \
+            ++at;                                                                      \
+            continue;                                                                  \
+        }                                                                              \
+        break;
+                TOVRANK_INTEGER_FAST_PATH(opAdd, integerArithmetic(ArithmeticOp::Add, a, b))
+                TOVRANK_INTEGER_FAST_PATH(opSub, integerArithmetic(ArithmeticOp::Subtract, a, b))
+                TOVRANK_INTEGER_FAST_PATH(opMul, integerArithmetic(ArithmeticOp::Multiply, a, b))
+                TOVRANK_INTEGER_FAST_PATH(opDiv, integerArithmetic(ArithmeticOp::Divide, a, b))
+                TOVRANK_INTEGER_FAST_PATH(opMod, integerArithmetic(ArithmeticOp::Modulo, a, b))
+                TOVRANK_INTEGER_FAST_PATH(opLess, a < b)
+                TOVRANK_INTEGER_FAST_PATH(opLessEqual, a <= b)
+                TOVRANK_INTEGER_FAST_PATH(opGreater, a > b)
+                TOVRANK_INTEGER_FAST_PATH(opGreaterEqual, a >= b)
+                TOVRANK_INTEGER_FAST_PATH(opEqual, a == b)
+                TOVRANK_INTEGER_FAST_PATH(opNotEqual, a != b)
+#undef TOVRANK_INTEGER_FAST_PATH
+            case opArgList:
+            case opArgListNoResult:
+                if (callTakingArguments(rt, frame, instruction, at[1])) {
+                    if (frame.returned || rt.abortRequested) return;
+                    at += 2;
+                    continue;
+                }
+                break;
+            case opJump:
+            case opJumpBack:
+                if (instruction.loops && !countRunawayWork(rt, *frame.handler)) return;
+                at = first + instruction.resolved;
+                continue;
+            case opJumpIfFalse: {
+                bool truth;
+                if (rt.stackTop > rt.stackFloor && rt.stack[size_t(rt.stackTop - 1)].kind() == ValueKind::Integer) {
+                    truth = rt.stack[size_t(--rt.stackTop)].rawInteger() != 0;
+                } else {
+                    truth = isTrue(pop(rt));
+                }
+                if (truth) {
+                    ++at;
+                } else {
+                    if (instruction.loops && !countRunawayWork(rt, *frame.handler)) return;
+                    at = first + instruction.resolved;
+                }
+                continue;
+            }
+            default:
+                break;
+        }
+        x.offset = instruction.offset;
+        x.next = int64_t(instruction.offset);
+        x.opcode = instruction.opcode;
+        x.operand = instruction.operand;
+        x.operandWidth = instruction.operandWidth;
+        opcodeTable[instruction.opcode](x);
+        if (frame.returned || rt.abortRequested) return;
+        ++at;
+    }
+}
+
+void runInstructions(LingoRuntime& rt, CallFrame& frame) {
+    const CompiledHandler& compiled = compiledHandler(frame.script, *frame.handler);
+    if (compiled.decoded) {
+        runCompiled(rt, frame, compiled);
+    } else {
+        runBytecode(rt, frame);
+    }
+}
+
 // ---- frames ------------------------------------------------------------------------------------------
 
 // Argument and local slots of a frame: in place for the usual few, on the heap beyond that.
 class FrameSlots {
   public:
-    explicit FrameSlots(int32_t count) {
-        if (count > inlineCount) heap_ = std::make_unique<LingoValue[]>(size_t(count));
+    explicit FrameSlots(int32_t count) : count_(count) {
+        if (count > inlineCount) {
+            heap_ = std::make_unique<LingoValue[]>(size_t(count));
+            return;
+        }
+        for (int32_t i = 0; i < count; ++i)
+            new (inlineSlots() + i) LingoValue();
     }
-    LingoValue* data() { return heap_ ? heap_.get() : inline_.data(); }
+    ~FrameSlots() {
+        if (heap_) return;
+        for (int32_t i = 0; i < count_; ++i)
+            inlineSlots()[i].~LingoValue();
+    }
+    FrameSlots(const FrameSlots&) = delete;
+    FrameSlots& operator=(const FrameSlots&) = delete;
+    LingoValue* data() { return heap_ ? heap_.get() : inlineSlots(); }
 
   private:
-    static constexpr int32_t inlineCount = 8;
-    std::array<LingoValue, inlineCount> inline_;
+    static constexpr int32_t inlineCount = 16;
+    LingoValue* inlineSlots() { return std::launder(reinterpret_cast<LingoValue*>(inline_)); }
+    // Only the slots a frame uses are made: a call costs what its handler declares.
+    alignas(LingoValue) unsigned char inline_[inlineCount * sizeof(LingoValue)];
+    int32_t count_;
     std::unique_ptr<LingoValue[]> heap_;
 };
 
@@ -893,10 +1391,13 @@ DecodedInstruction decodeInstruction(Bytes code, int32_t offset) {
     return instruction;
 }
 
-LingoValue callHandler(ScriptRecord* script, const HandlerRecord* handler, const LingoValue* arguments,
-                       int count) {
+namespace {
+
+// Runs a handler; the frame copies the arguments, or takes them over (the call's own values, then
+// left void) when `take` is set. Deeper than the call bound, the arguments stay as they are.
+LingoValue enterHandler(LingoRuntime& rt, ScriptRecord* script, const HandlerRecord* handler, LingoValue* arguments,
+                        int count, bool take) {
     if (!handler) return LingoValue();
-    LingoRuntime& rt = lingoRuntime();
     if (rt.callDepth >= LingoRuntime::maxCallDepth) {
         lingoLog("recursie te diep in %s", std::string(symbolName(handler->name)).c_str());
         rt.abortRequested = true;
@@ -912,8 +1413,13 @@ LingoValue callHandler(ScriptRecord* script, const HandlerRecord* handler, const
     FrameSlots slots(frame.argCount + frame.localCount);
     frame.args = slots.data();
     frame.locals = slots.data() + frame.argCount;
-    for (int i = 0; i < count; ++i)
-        frame.args[i] = arguments[i];
+    if (take) {
+        for (int i = 0; i < count; ++i)
+            frame.args[i] = std::move(arguments[i]);
+    } else {
+        for (int i = 0; i < count; ++i)
+            frame.args[i] = arguments[i];
+    }
     frame.stackBase = rt.stackTop;
 
     CallFrame* const previousFrame = rt.currentFrame;
@@ -924,7 +1430,7 @@ LingoValue callHandler(ScriptRecord* script, const HandlerRecord* handler, const
     rt.currentFrame = &frame;
     rt.stackFloor = frame.stackBase;
     ++rt.callDepth;
-    if (rt.traceCalls) traceEntry(rt, *handler, arguments, count);
+    if (rt.traceCalls) traceEntry(rt, *handler, frame.args, count);
 
     if (!handler->bytecode.empty() && !frame.returned && !rt.abortRequested &&
         countRunawayWork(rt, *handler))
@@ -945,6 +1451,81 @@ LingoValue callHandler(ScriptRecord* script, const HandlerRecord* handler, const
 
     rt.lastResult = frame.returnValue;
     return std::move(frame.returnValue);
+}
+
+}  // namespace
+
+LingoValue callHandler(ScriptRecord* script, const HandlerRecord* handler, const LingoValue* arguments,
+                       int count) {
+    return enterHandler(lingoRuntime(), script, handler, const_cast<LingoValue*>(arguments), count, false);
+}
+
+namespace {
+
+// The n values of an argument list followed by a call are taken from the stack at once, no list
+// made: the deepest n values, when the stack holds them all.
+bool canTakeArguments(const LingoRuntime& rt, int32_t count) {
+    return count >= 1 && rt.stackTop - rt.stackFloor >= count;
+}
+
+// Releases what a call left of its arguments in the stack slots above the top.
+void clearTakenArguments(LingoRuntime& rt, int32_t base, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        rt.stack[size_t(base + i)] = LingoValue();
+}
+
+// opArgList n + opCallLocal: the handler at the index, unless the first argument is a script or an
+// object (those may answer the name themselves: the plain opcodes run then).
+bool callLocalTakingArguments(LingoRuntime& rt, CallFrame& frame, int32_t count, bool noResult,
+                              int32_t handlerIndex) {
+    ScriptRecord* script = frame.script;
+    if (!canTakeArguments(rt, count) || !script || handlerIndex < 0 || handlerIndex >= script->handlerCount())
+        return false;
+    const int32_t base = rt.stackTop - count;
+    const ValueKind firstKind = rt.stack[size_t(base)].kind();
+    if (firstKind == ValueKind::Script || firstKind == ValueKind::Instance) return false;
+    rt.stackTop = base;
+    LingoValue result = enterHandler(rt, script, &script->handlers[size_t(handlerIndex)], &rt.stack[size_t(base)],
+                                     count, true);
+    clearTakenArguments(rt, base, count);
+    if (!noResult) push(rt, std::move(result));
+    return true;
+}
+
+// opArgList n + opCallExternal: `return` ends the handler with the first argument; a call by any
+// other name but `pass` gets the arguments in place.
+bool callExternalTakingArguments(LingoRuntime& rt, CallFrame& frame, int32_t count, bool noResult, int32_t name) {
+    constexpr int32_t inPlaceLimit = 8;
+    if (!canTakeArguments(rt, count) || count > inPlaceLimit || name == passSymbol()) return false;
+    const int32_t base = rt.stackTop - count;
+    rt.stackTop = base;
+    LingoValue result;
+    if (name == returnSymbol()) {
+        frame.returnValue = std::move(rt.stack[size_t(base)]);
+        frame.returned = true;
+    } else {
+        // Moved off the stack first: the call's handlers push over these slots.
+        FrameSlots arguments(count);
+        for (int32_t i = 0; i < count; ++i)
+            arguments.data()[i] = std::move(rt.stack[size_t(base + i)]);
+        result = callByName(name, arguments.data(), count);
+    }
+    clearTakenArguments(rt, base, count);
+    if (!noResult) push(rt, std::move(result));
+    return true;
+}
+
+}  // namespace
+
+// A call opcode right after the argument list: the call made without the list. False when the plain
+// opcodes must run.
+bool callTakingArguments(LingoRuntime& rt, CallFrame& frame, const CompiledInstruction& argumentList,
+                         const CompiledInstruction& call) {
+    const bool noResult = argumentList.opcode == opArgListNoResult;
+    const int32_t count = argumentList.resolved;
+    if (call.opcode == opCallLocal) return callLocalTakingArguments(rt, frame, count, noResult, call.resolved);
+    if (call.opcode == opCallExternal) return callExternalTakingArguments(rt, frame, count, noResult, call.resolved);
+    return false;
 }
 
 }  // namespace tovrank

@@ -1,11 +1,11 @@
 // A name the runtime compares symbols against (ancestor, birth, return ...), interned once and
-// re-interned when the symbol table was emptied since (tests do that between cases).
+// re-interned when the symbol table was emptied since (tests do that between cases): a generation
+// number tells, so a use costs one comparison.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "base/Text.h"
 #include "lingo/Value.h"
 
 namespace tovrank {
@@ -15,15 +15,17 @@ class KnownSymbol {
     explicit constexpr KnownSymbol(std::string_view name) : name_(name) {}
 
     int32_t operator()() {
-        // Beyond the table's end symbolName answers "?", which must not pass for the name "?" itself.
-        if (number_ < 0 || number_ >= symbolCount() || !equalsIgnoreCase(symbolName(number_), name_))
+        if (number_ < 0 || generation_ != symbolTableGeneration()) {
             number_ = intern(name_);
+            generation_ = symbolTableGeneration();
+        }
         return number_;
     }
 
   private:
     std::string_view name_;
     int32_t number_ = -1;
+    uint32_t generation_ = 0;
 };
 
 }  // namespace tovrank

@@ -13,6 +13,7 @@
 namespace tovrank {
 
 struct CastLib;
+struct CompiledHandler;
 
 struct HandlerRecord {
     int32_t name = 0;              // symbol
@@ -20,6 +21,8 @@ struct HandlerRecord {
     std::vector<int32_t> locals;   // local variable names
     std::vector<int32_t> globals;  // names declared global in the handler
     Bytes bytecode;                // borrowed: the file image or the test's buffer
+    // The bytecode decoded once for the interpreter, on the handler's first run.
+    mutable std::shared_ptr<const CompiledHandler> compiled;
 
     int32_t argCount() const { return int32_t(args.size()); }
     int32_t localCount() const { return int32_t(locals.size()); }

@@ -67,6 +67,9 @@ std::string_view symbolName(int32_t symbol) {
 
 int32_t symbolCount() { return int32_t(table().names.size()); }
 
-void resetSymbolTable() { table() = SymbolTable{}; }
+void resetSymbolTable() {
+    table() = SymbolTable{};
+    ++symbolTableGenerationCounter;
+}
 
 }  // namespace tovrank

@@ -11,24 +11,6 @@ const LingoValue& voidValue() {
     return value;
 }
 
-LingoValue& LingoValue::operator=(const LingoValue& other) {
-    if (this != &other) {
-        LingoValue copy(other);
-        *this = std::move(copy);
-    }
-    return *this;
-}
-
-LingoValue& LingoValue::operator=(LingoValue&& other) noexcept {
-    if (this != &other) {
-        release();
-        kind_ = std::exchange(other.kind_, ValueKind::Void);
-        payload_ = other.payload_;
-        other.payload_.pointer = nullptr;
-    }
-    return *this;
-}
-
 bool LingoValue::isListKind() const {
     switch (kind_) {
         case ValueKind::List:
@@ -109,10 +91,6 @@ LingoValue LingoValue::taggedInteger(ValueKind kind, int32_t value) {
     Payload payload{.pointer = nullptr};  // the upper half of the word stays zero
     payload.integer = value;
     return tagged(kind, payload);
-}
-
-LingoValue LingoValue::integer(int32_t value) {
-    return taggedInteger(ValueKind::Integer, value);
 }
 
 LingoValue LingoValue::fromFloat(double value) {

@@ -71,14 +71,41 @@ class LingoValue {
         other.kind_ = ValueKind::Void;
         other.payload_.pointer = nullptr;  // the whole word: a later 8-byte read must not stall
     }
-    LingoValue& operator=(const LingoValue& other);
-    LingoValue& operator=(LingoValue&& other) noexcept;
+    // Inline: the interpreter copies and overwrites values on every step, mostly integers.
+    LingoValue& operator=(const LingoValue& other) {
+        if (this != &other) {
+            if (holdsBlock()) {
+                LingoValue copy(other);
+                *this = std::move(copy);
+            } else {
+                kind_ = other.kind_;
+                payload_ = other.payload_;
+                if (holdsBlock()) retain();
+            }
+        }
+        return *this;
+    }
+    LingoValue& operator=(LingoValue&& other) noexcept {
+        if (this != &other) {
+            if (holdsBlock()) release();
+            kind_ = other.kind_;
+            payload_ = other.payload_;
+            other.kind_ = ValueKind::Void;
+            other.payload_.pointer = nullptr;
+        }
+        return *this;
+    }
     ~LingoValue() {
         if (holdsBlock()) release();
     }
 
     // ---- construction ----
-    static LingoValue integer(int32_t value);
+    static LingoValue integer(int32_t value) {
+        LingoValue made;
+        made.kind_ = ValueKind::Integer;
+        made.payload_.integer = value;
+        return made;
+    }
     static LingoValue fromFloat(double value);
     static LingoValue string(std::string_view bytes);
     static LingoValue symbol(int32_t symbolNumber);
@@ -134,8 +161,14 @@ class LingoValue {
     // other kinds are plain data. Checked inline: values are copied and destroyed on every step of
     // the interpreter.
     bool holdsBlock() const {
-        return kind_ == ValueKind::String || (kind_ >= ValueKind::List && kind_ <= ValueKind::Instance) ||
-               kind_ == ValueKind::XObject || kind_ == ValueKind::ArgList;
+        // Void, integer and float first: one comparison for the kinds met most.
+        constexpr uint32_t counted = 1u << uint8_t(ValueKind::String) | 1u << uint8_t(ValueKind::List) |
+                                     1u << uint8_t(ValueKind::PropList) | 1u << uint8_t(ValueKind::Point) |
+                                     1u << uint8_t(ValueKind::Rect) | 1u << uint8_t(ValueKind::Instance) |
+                                     1u << uint8_t(ValueKind::XObject);
+        const auto kind = uint8_t(kind_);
+        if (kind <= uint8_t(ValueKind::Float)) return false;
+        return kind < 32 ? (counted >> kind & 1u) != 0 : kind_ == ValueKind::ArgList;
     }
     void retain();
     void release();
@@ -181,6 +214,11 @@ std::string_view symbolName(int32_t symbol);
 int32_t symbolCount();
 // Forgets every symbol; for tests only (symbol numbers held anywhere become stale).
 void resetSymbolTable();
+// Bumped by every resetSymbolTable: a symbol number kept from an older generation is stale.
+inline uint32_t symbolTableGenerationCounter = 0;
+inline uint32_t symbolTableGeneration() {
+    return symbolTableGenerationCounter;
+}
 
 // ---- conversions and operators (none of them fails) ----------------------------------------------
 struct ParsedNumber {
@@ -203,6 +241,28 @@ LingoValue valueToText(const LingoValue& value);
 int compareValues(const LingoValue& a, const LingoValue& b);
 bool valuesEqual(const LingoValue& a, const LingoValue& b);
 enum class ArithmeticOp { Add = 0, Subtract = 1, Multiply = 2, Divide = 3, Modulo = 4 };
+// Two integers: 32-bit two's complement; division truncates, the remainder takes the dividend's sign,
+// a zero divisor gives 0 and the most negative integer divided by -1 stays itself.
+inline int32_t integerArithmetic(ArithmeticOp op, int32_t a, int32_t b) {
+    const uint32_t ua = uint32_t(a);
+    const uint32_t ub = uint32_t(b);
+    switch (op) {
+        case ArithmeticOp::Add:
+            return int32_t(ua + ub);
+        case ArithmeticOp::Subtract:
+            return int32_t(ua - ub);
+        case ArithmeticOp::Multiply:
+            return int32_t(ua * ub);
+        case ArithmeticOp::Divide:
+            if (b == 0) return 0;
+            if (b == -1) return int32_t(0u - ua);
+            return a / b;
+        case ArithmeticOp::Modulo:
+            if (b == 0 || b == -1) return 0;
+            return a % b;
+    }
+    return 0;
+}
 LingoValue arithmetic(ArithmeticOp op, const LingoValue& a, const LingoValue& b);
 LingoValue concatText(const LingoValue& a, const LingoValue& b, bool withSpace);
 LingoValue deepCopy(const LingoValue& value);

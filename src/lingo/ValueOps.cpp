@@ -288,27 +288,6 @@ bool valuesEqualWithin(const LingoValue& a, const LingoValue& b, NestingPath& pa
 
 // ---- arithmetic ----
 
-int32_t integerArithmetic(ArithmeticOp op, int32_t a, int32_t b) {
-    const uint32_t ua = uint32_t(a);
-    const uint32_t ub = uint32_t(b);
-    switch (op) {
-        case ArithmeticOp::Add:
-            return int32_t(ua + ub);
-        case ArithmeticOp::Subtract:
-            return int32_t(ua - ub);
-        case ArithmeticOp::Multiply:
-            return int32_t(ua * ub);
-        case ArithmeticOp::Divide:
-            if (b == 0) return 0;
-            if (b == -1) return int32_t(0u - ua);  // the most negative integer stays itself
-            return a / b;
-        case ArithmeticOp::Modulo:
-            if (b == 0 || b == -1) return 0;
-            return a % b;
-    }
-    return 0;
-}
-
 double floatArithmetic(ArithmeticOp op, double a, double b) {
     switch (op) {
         case ArithmeticOp::Add:
@@ -512,6 +491,8 @@ bool valuesEqual(const LingoValue& a, const LingoValue& b) {
 }
 
 LingoValue arithmetic(ArithmeticOp op, const LingoValue& a, const LingoValue& b) {
+    if (a.kind() == ValueKind::Integer && b.kind() == ValueKind::Integer)
+        return LingoValue::integer(integerArithmetic(op, a.rawInteger(), b.rawInteger()));
     NestingPath path;
     return arithmeticWithin(op, a, b, path);
 }

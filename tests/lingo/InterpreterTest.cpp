@@ -1198,5 +1198,87 @@ TEST_F(InterpreterTest, HandlersCannotPopTheirCallersValues) {
     EXPECT_EQ(literal(run(script, "caller")), "[42, 0]");
 }
 
+
+// ---- the decoded form ---------------------------------------------------------------------------------
+
+// Loads, an operation and a store or branch run in one step on integers; any other operands take
+// the general rules, exactly as instruction by instruction.
+TEST_F(InterpreterTest, IntegerRunsFollowTheGeneralRulesForOtherOperands) {
+    struct Case {
+        Opcode opcode;
+        LingoValue a, b;
+        const char* stored;    // a b op, stored into a local and returned
+        const char* branched;  // a b op, then a branch on the result: 1 when it held, else 0
+    };
+    const Case cases[] = {
+        {opAdd, integer(7), integer(2), "9", "1"},
+        {opSub, integer(-2147483647 - 1), integer(1), "2147483647", "1"},
+        {opDiv, integer(7), integer(0), "0", "0"},
+        {opMod, integer(-7), integer(2), "-1", "1"},
+        {opAdd, text("1.5"), integer(1), "2.5000", "1"},
+        {opAdd, lingotest::list({integer(1), integer(2)}), integer(1), "[2, 3]", "1"},
+        {opSub, LingoValue(), integer(3), "-3", "1"},
+        {opLess, text("10"), text("9"), "1", "1"},
+        {opLess, integer(10), text("9"), "0", "0"},
+        {opEqual, text("abc"), text("ABC"), "1", "1"},
+        {opGreaterEqual, lingotest::real(2.5), integer(2), "1", "1"},
+        {opNotEqual, integer(1), integer(1), "0", "0"},
+    };
+    for (const Case& c : cases) {
+        TestScript script;
+        Assembler store;
+        store.op(opGetParam, script.slot(0)).op(opGetParam, script.slot(1)).op(c.opcode).op(opSetLocal, script.slot(0));
+        store.op(opGetLocal, script.slot(0));
+        script.returnTop(store);
+        script.handler("store", store, {"a", "b"}, {"r"});
+        // a b op; if false jump to "push 0"; push 1; return it.
+        Assembler branch;
+        branch.op(opGetParam, script.slot(0)).op(opGetParam, script.slot(1)).op(c.opcode).op(opJumpIfFalse, 6);
+        branch.op(opPushInt, 1).op(opJump, 4).op(opPushInt, 0);  // the jump lands on the return below
+        script.returnTop(branch);
+        script.handler("branch", branch, {"a", "b"});
+        const std::string what = std::to_string(int(c.opcode)) + " " + literal(c.a) + " " + literal(c.b);
+        EXPECT_EQ(literal(run(script, "store", {c.a, c.b})), c.stored) << what;
+        EXPECT_EQ(literal(run(script, "branch", {c.a, c.b})), c.branched) << what;
+    }
+}
+
+// A jump into the middle of a run of integer instructions runs the rest of the run only.
+TEST_F(InterpreterTest, AJumpIntoARunStartsWhereItLands) {
+    TestScript script;
+    Assembler code;
+    code.op(opPushInt, 5).op(opJump, 4);               // 0, 2: to offset 6
+    code.op(opGetParam, script.slot(0)).op(opPushInt, 1).op(opAdd);  // 4, 6, 8
+    script.returnTop(code);
+    script.handler("f", code, {"a"});
+    EXPECT_EQ(literal(run(script, "f", {integer(100)})), "6");
+}
+
+// A jump may land inside another instruction's operand: the bytes from there are the code.
+TEST_F(InterpreterTest, AJumpIntoAnOperandDecodesFromThere) {
+    TestScript script;
+    Assembler code;
+    code.op(opJump, 3).raw({0x41, 0x41, 0x07});  // from offset 3: push 7
+    script.returnTop(code);
+    script.handler("f", code);
+    EXPECT_EQ(literal(run(script, "f")), "7");
+}
+
+// A handler is decoded with its script's names and slot size: the same bytes in a script of the
+// older layout read their slots by six.
+TEST_F(InterpreterTest, TheDecodedFormFollowsTheScript) {
+    TestScript newer;
+    TestScript older(6);
+    Assembler code;
+    code.op(opGetParam, 6);
+    older.returnTop(code);
+    older.handler("f", code, {"a", "b"});
+    const std::vector<LingoValue> arguments = {integer(1), integer(2)};
+    EXPECT_EQ(literal(callHandler(&older.record, &older.record.handlers[0], arguments.data(), 2)), "2");
+    newer.record.handlers = older.record.handlers;  // decoded for the older script already
+    newer.record.names = older.record.names;
+    EXPECT_EQ(literal(callHandler(&newer.record, &newer.record.handlers[0], arguments.data(), 2)), "1");
+}
+
 }  // namespace
 }  // namespace tovrank

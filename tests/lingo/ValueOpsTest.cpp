@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "lingo/KnownSymbol.h"
 #include "lingo/Script.h"
 #include "lingo/Value.h"
 #include "lingo/ValueBuilders.h"
@@ -31,6 +32,19 @@ TEST(Symbols, NamesCompareWithoutCaseAndKeepTheirFirstSpelling) {
     EXPECT_NE(intern("MixedCaseName2"), first);
     EXPECT_EQ(symbolName(-1), "?");
     EXPECT_EQ(symbolName(symbolCount()), "?");
+}
+
+// A name the runtime keeps is interned again once the table was emptied, under whatever number the
+// new table gives it.
+TEST(Symbols, KnownNamesAreInternedAgainAfterAReset) {
+    KnownSymbol known("knownName");
+    EXPECT_EQ(symbolName(known()), "knownName");
+    resetSymbolTable();
+    intern("first");
+    intern("second");
+    const int32_t number = known();
+    EXPECT_EQ(symbolName(number), "knownName");
+    EXPECT_EQ(intern("KNOWNNAME"), number);
 }
 
 TEST(ValueText, LiteralFormOfAMixedList) {
