@@ -17,6 +17,7 @@
 #include "shell/Messages.h"
 #include "shell/Presentation.h"
 #include "shell/SaveLoadView.h"
+#include "shell/StageLayout.h"
 #include "shell/WindowShell.h"
 
 namespace tovrank {
@@ -45,17 +46,6 @@ const SoundSample& warningTone() {
 
 void warningBeep() {
     if (!mixerState().channels[videoSoundSlot].active) startVideoSound(&warningTone(), 0);
-}
-
-platform::ClientRect stageClientRect() {
-    const StageRect& rect = windowShellState().stageRect;
-    return platform::ClientRect{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
-}
-
-void fitStageToClient() {
-    int32_t width = 0, height = 0;
-    platform::clientSize(width, height);
-    if (width > 0 && height > 0) windowShellState().stageRect = stageRectOf(fitStageRect(width, height));
 }
 
 // The dialog's model as the system dialog sees it.
@@ -100,7 +90,7 @@ void swallowButtonRelease() {
 
 void handleSaveLoadEvent(SaveLoadView& view, SaveLoadDialog& dialog, const platform::WindowEvent& event,
                          uint32_t time) {
-    const StagePoint point = clientToStage(windowShellState().stageRect, event.x, event.y);
+    const StagePoint point = clientToStage(currentStageRect(), event.x, event.y);
     switch (event.kind) {
         case WindowEventKind::mouseDown:
             if (event.button == platform::MouseButton::left) view.mouseDown(point.x, point.y, time);
@@ -119,12 +109,11 @@ void handleSaveLoadEvent(SaveLoadView& view, SaveLoadDialog& dialog, const platf
         case WindowEventKind::closeRequested:
             dialog.cancel();
             break;
-        case WindowEventKind::resized:
-            fitStageToClient();
-            break;
         case WindowEventKind::mouseWheel:
             view.wheel(event.wheel);
             break;
+        // The next drawing measures the client again.
+        case WindowEventKind::resized:
         case WindowEventKind::mouseMove:
         case WindowEventKind::keyUp:
         case WindowEventKind::exposed:
@@ -164,7 +153,7 @@ void runSaveLoadWindow(SaveLoadDialog& dialog) {
             warningBeep();
         canvas = background;
         view.draw(canvas.data(), stageWidth, stageHeight);
-        platform::showStageImage(canvas.data(), stageWidth, stageHeight, stageClientRect());
+        platform::showStageImage(canvas.data(), stageWidth, stageHeight, currentStageClientRect());
         platform::sleepMilliseconds(pollInterval);
     }
     // A double click ends the dialog with the button still down: its release belongs to the dialog,
