@@ -91,7 +91,8 @@ void stopAudioOutput() {
 std::optional<double> heardVideoSoundSeconds(const SoundSample* sample) {
     AudioOutputState& output = audioOutput();
     MixerState& state = mixerState();
-    if (!sample || sample->sampleRate <= 0 || !state.outputOpen || !output.device.framesPlayed) return std::nullopt;
+    if (!sample || sample->sampleRate <= 0 || !state.outputOpen || !output.device.framesPlayed)
+        return std::nullopt;
     const int64_t played = output.device.framesPlayed();
     AudioLockScope lock;
     const MixerChannel& channel = state.channels[size_t(videoSoundSlot)];

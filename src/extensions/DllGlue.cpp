@@ -95,7 +95,8 @@ LingoValue loadSaveGame(const LingoValue* arguments, int count) {
 // Headless runs answer from the fixed table, so that they do not depend on the machine's keyboard.
 LingoValue vkKeyScan(const LingoValue* arguments, int count) {
     const int32_t character = toInteger(arg(arguments, count, 0));
-    return LingoValue::integer(session().headlessMode ? virtualKeyScan(character) : layoutVirtualKeyScan(character));
+    return LingoValue::integer(session().headlessMode ? virtualKeyScan(character)
+                                                      : layoutVirtualKeyScan(character));
 }
 
 LingoValue refreshWindow(const LingoValue*, int) {

@@ -14,10 +14,13 @@ constexpr std::array<std::string_view, 12> punctuationPlaces{"TLDE", "AE11", "AE
 using PunctuationCodes = std::array<int32_t, 12>;
 
 // The US layout's codes, also for languages without a table of their own.
-constexpr PunctuationCodes usPunctuation{0xC0, 0xBD, 0xBB, 0xDB, 0xDD, 0xBA, 0xDE, 0xDC, 0xBC, 0xBE, 0xBF, 0xE2};
+constexpr PunctuationCodes usPunctuation{0xC0, 0xBD, 0xBB, 0xDB, 0xDD, 0xBA,
+                                         0xDE, 0xDC, 0xBC, 0xBE, 0xBF, 0xE2};
 // Danish, Norwegian, Swedish and Finnish share the places of their codes (å, æ/ö, ø/ä, + ´ ¨ ' -).
-constexpr PunctuationCodes nordicPunctuation{0xDC, 0xBB, 0xDB, 0xDD, 0xBA, 0xC0, 0xDE, 0xBF, 0xBC, 0xBE, 0xBD, 0xE2};
-constexpr PunctuationCodes dutchPunctuation{0xDE, 0xDB, 0xBF, 0xDD, 0xBA, 0xBB, 0xC0, 0xDC, 0xBC, 0xBE, 0xBD, 0xE2};
+constexpr PunctuationCodes nordicPunctuation{0xDC, 0xBB, 0xDB, 0xDD, 0xBA, 0xC0,
+                                             0xDE, 0xBF, 0xBC, 0xBE, 0xBD, 0xE2};
+constexpr PunctuationCodes dutchPunctuation{0xDE, 0xDB, 0xBF, 0xDD, 0xBA, 0xBB,
+                                            0xC0, 0xDC, 0xBC, 0xBE, 0xBD, 0xE2};
 
 struct LanguagePunctuation {
     std::string_view language;
@@ -54,7 +57,8 @@ int32_t windowsVirtualKeyAt(std::string_view keyName, uint32_t baseCharacter, st
     if (digitColumn >= 1 && digitColumn <= 10) return digitColumn == 10 ? '0' : '0' + digitColumn;
     const bool letterPlace = columnIn(keyName, "AD") || columnIn(keyName, "AC") || columnIn(keyName, "AB");
     // A key that types a letter has that letter's code wherever it sits (AZERTY's M, QWERTZ's Y).
-    if (letterPlace && baseCharacter >= 'a' && baseCharacter <= 'z') return int32_t(baseCharacter - 'a' + 'A');
+    if (letterPlace && baseCharacter >= 'a' && baseCharacter <= 'z')
+        return int32_t(baseCharacter - 'a' + 'A');
     const PunctuationCodes* codes = &usPunctuation;
     for (const LanguagePunctuation& entry : languagePunctuation)
         if (entry.language == language) codes = entry.codes;

@@ -51,7 +51,7 @@ int32_t markerDistance(int32_t picture, int32_t sound) {
 struct Shown {
     int64_t writtenFrames;  // output frames in the device's file when the picture was chosen
     int32_t followingMarker;
-    int32_t clockMarker;    // what the engine clock alone would have shown
+    int32_t clockMarker;  // what the engine clock alone would have shown
 };
 
 TEST(VideoSyncTest, PictureAndSoundStayWithinOneFrameOverTheClip) {
@@ -88,7 +88,8 @@ TEST(VideoSyncTest, PictureAndSoundStayWithinOneFrameOverTheClip) {
         const int32_t clockFrame = videoFrameAtTicks(*video, ticks);
         const auto sizeAfter = std::filesystem::file_size(played, after);
         if (!before && !after && sizeBefore == sizeAfter) {
-            const int32_t marker = pictureMarker(decodeVideoFrame(*video, frame), video->width, video->height);
+            const int32_t marker =
+                pictureMarker(decodeVideoFrame(*video, frame), video->width, video->height);
             const int32_t clockMarker =
                 pictureMarker(decodeVideoFrame(*video, clockFrame), video->width, video->height);
             shown.push_back({int64_t(sizeBefore) / bytesPerOutputFrame, marker, clockMarker});
@@ -121,9 +122,10 @@ TEST(VideoSyncTest, PictureAndSoundStayWithinOneFrameOverTheClip) {
         ++followingCounts[size_t(markerDistance(s.followingMarker, soundAt) + markerCount / 2)];
         ++clockCounts[size_t(markerDistance(s.clockMarker, soundAt) + markerCount / 2)];
     }
-    std::printf("[ sync     ] %d pictures compared with the sound heard: at most %d frame(s) apart "
-                "following the sound, %d by the engine clock alone\n",
-                compared, worstFollowing, worstClock);
+    std::printf(
+        "[ sync     ] %d pictures compared with the sound heard: at most %d frame(s) apart "
+        "following the sound, %d by the engine clock alone\n",
+        compared, worstFollowing, worstClock);
     for (int32_t d = 0; d < markerCount; ++d)
         std::printf("[ sync     ] %+d frames: %d following the sound, %d by the clock\n", d - markerCount / 2,
                     followingCounts[size_t(d)], clockCounts[size_t(d)]);

@@ -435,8 +435,9 @@ void setFullscreen(bool fullscreen) {
 
 bool isFullscreen() {
     const SdlWindow& state = sdl();
-    return state.window && (state.coveringDisplay || (SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-                                                         SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return state.window &&
+           (state.coveringDisplay || (SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                                         SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void captureMouse(bool capture) {

@@ -122,7 +122,8 @@ std::string layoutOfGroup(Display* display, int group) {
 std::string_view keyNameOf(const XkbDescRec& keyboard, int keycode) {
     const char* name = keyboard.names->keys[keycode].name;
     size_t length = 0;
-    while (length < XkbKeyNameLength && name[length]) ++length;
+    while (length < XkbKeyNameLength && name[length])
+        ++length;
     return std::string_view(name, length);
 }
 
