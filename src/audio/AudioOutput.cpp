@@ -1,5 +1,6 @@
 #include "audio/AudioOutput.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -62,6 +63,10 @@ int32_t openAudioOutput(bool headless, const AudioDevice& device) {
     if (output.thread.joinable()) return 0;
     output.device = device;
     if (const int32_t error = output.device.open(bufferPointers(output)); error != 0) return error;
+    {
+        AudioLockScope lock;
+        mixerState().mixedFrames = 0;  // the device counts its played frames from its opening
+    }
     mixerState().outputOpen = true;
     output.thread = std::thread(mixerThread);
     return 0;
@@ -81,6 +86,23 @@ int32_t refillDoneBuffers() {
 
 void stopAudioOutput() {
     audioOutput().stop();
+}
+
+std::optional<double> heardVideoSoundSeconds(const SoundSample* sample) {
+    AudioOutputState& output = audioOutput();
+    MixerState& state = mixerState();
+    if (!sample || sample->sampleRate <= 0 || !state.outputOpen || !output.device.framesPlayed)
+        return std::nullopt;
+    const int64_t played = output.device.framesPlayed();
+    AudioLockScope lock;
+    const MixerChannel& channel = state.channels[size_t(videoSoundSlot)];
+    // The mixer clears `active` at the sample's end while its last blocks still wait at the device;
+    // the sample stays in the slot until it is stopped or replaced.
+    if (channel.sample != sample) return std::nullopt;
+    const int64_t heardFrames = std::max<int64_t>(0, played - state.videoStartFrame);
+    const double position = state.videoStartPosition + double(heardFrames) * channel.step;
+    if (position >= double(sample->frameCount)) return std::nullopt;
+    return position / sample->sampleRate;
 }
 
 }  // namespace tovrank

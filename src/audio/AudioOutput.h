@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "audio/Mixer.h"
 
@@ -28,6 +29,8 @@ struct AudioDevice {
     std::function<void(int32_t buffer)> write;
     // Stops playing and releases the device (only when the output is stopped, see below).
     std::function<void()> close;
+    // Frames of the written buffers played so far: the frame being heard now. Empty: not known.
+    std::function<int64_t()> framesPlayed;
 };
 
 // Opens the device and starts the mixer thread, unless the run is headless (no device, no thread)
@@ -42,5 +45,10 @@ int32_t refillDoneBuffers();
 // Ends the mixer thread and closes the device. The game never stops its output; this is for tests
 // and for the end of the process, when the thread must be gone before the mixer's state.
 void stopAudioOutput();
+
+// The moment of `sample` being heard now, in seconds into it, while slot 9 plays it through an open
+// output that reports how far it has played: the sound queued at the device lags the mixer, and the
+// device's clock is not the engine's. Nothing otherwise, and once the sample has been heard to its end.
+std::optional<double> heardVideoSoundSeconds(const SoundSample* sample);
 
 }  // namespace tovrank

@@ -108,6 +108,7 @@ void mixBlock(MixerState& state, MixBlock output) {
         }
         state.addCdAudio(sums);
         masterLevel = state.masterLevel;
+        state.mixedFrames += mixBlockFrames;
     }
     for (size_t i = 0; i < mixBlockSamples; ++i)
         output[i] = scaleAndClip(sums[i], masterLevel);
@@ -131,6 +132,9 @@ void resetMixerState() {
     state.masterLevel = fullMasterLevel;
     state.outputOpen = false;
     state.addCdAudio = addNoCdAudio;
+    state.mixedFrames = 0;
+    state.videoStartFrame = 0;
+    state.videoStartPosition = 0;
 }
 
 void audioLock() {

@@ -57,6 +57,11 @@ struct MixerState {
     int32_t masterLevel = fullMasterLevel;              // 0 ... 256
     bool outputOpen = false;                            // the output device is open and the mixer thread runs
     CdAudioStream addCdAudio = addNoCdAudio;
+    // Output frames mixed since the output opened, and where slot 9's sound joined that stream: the
+    // output frame of its start and its read position there (for following the sound being heard).
+    int64_t mixedFrames = 0;
+    int64_t videoStartFrame = 0;
+    double videoStartPosition = 0;
 
     MixerState();
 };

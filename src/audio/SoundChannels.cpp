@@ -125,6 +125,9 @@ void startVideoSound(const SoundSample* sample, double seconds) {
     channel.position = position;
     channel.step = stepOf(*sample);
     channel.active = double(sample->frameCount) > position;
+    MixerState& state = mixerState();
+    state.videoStartFrame = state.mixedFrames;
+    state.videoStartPosition = position;
 }
 
 std::vector<const SoundSample*> soundingSamples() {

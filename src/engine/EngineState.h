@@ -177,6 +177,16 @@ struct StageState {
 
     std::string gameFolder;
 
+    // The sprite whose video's sound plays on the video slot: its context, that context's movie then,
+    // the channel and the member it showed. No context: none plays.
+    struct VideoSoundOwner {
+        const MovieContext* context = nullptr;
+        const Movie* movie = nullptr;
+        int32_t channel = 0;
+        int32_t castLib = 0, member = 0;
+    };
+    VideoSoundOwner videoSoundOwner;
+
     // Movies kept loaded by name; beyond this many only those still in use stay (tests make it small).
     size_t movieCacheBound = 64;
 };

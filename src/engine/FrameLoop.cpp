@@ -8,6 +8,7 @@
 #include "engine/Navigation.h"
 #include "engine/PaletteFade.h"
 #include "engine/SpriteHitTest.h"
+#include "engine/SpriteProperties.h"
 #include "lingo/Interpreter.h"
 #include "lingo/KnownSymbol.h"
 #include "lingo/Objects.h"
@@ -262,6 +263,7 @@ void enterCurrentFrame(bool firstFrame) {
     const ScoreFrame* frame = currentScoreFrame(context);
     if (!frame) return;
     refreshChannels(context, *frame);
+    stopVideoSoundWithoutItsSprite(context);
     if (frame->tempo >= 1 && frame->tempo <= maxScoreTempo) context.tempo = frame->tempo;
     if (isStageContext(context)) {
         Movie& movie = *context.movie;

@@ -280,10 +280,25 @@ void setVideoTimeAndRate(int32_t channel, int32_t time, int32_t rate) {
     sprite.movieRate = rate;
     AudioService& audio = engineServices().audio;
     const VideoFile* video = rate == 1 ? channelVideo(context, channel) : nullptr;
-    if (video)
+    StageState::VideoSoundOwner& owner = stage().videoSoundOwner;
+    if (video) {
         audio.startVideoSound(engineServices().video.videoSound(*video), time / 60.0);
-    else
+        owner = {&context, context.movie, channel, sprite.castLib, sprite.member};
+    } else {
         audio.stopVideoSound();
+        owner = {};
+    }
+}
+
+void stopVideoSoundWithoutItsSprite(const MovieContext& context) {
+    StageState::VideoSoundOwner& owner = stage().videoSoundOwner;
+    if (owner.context != &context) return;
+    const SpriteChannel& sprite = context.channels[size_t(owner.channel)];
+    if (context.movie == owner.movie && sprite.castLib == owner.castLib && sprite.member == owner.member &&
+        sprite.movieRate != 0)
+        return;
+    engineServices().audio.stopVideoSound();
+    owner = {};
 }
 
 bool spriteIntersects(int32_t a, int32_t b, bool within) {

@@ -92,8 +92,11 @@ LingoValue loadSaveGame(const LingoValue* arguments, int count) {
     return LingoValue::integer(extensionHooks().showSaveLoadDialog(loading));
 }
 
+// Headless runs answer from the fixed table, so that they do not depend on the machine's keyboard.
 LingoValue vkKeyScan(const LingoValue* arguments, int count) {
-    return LingoValue::integer(virtualKeyScan(toInteger(arg(arguments, count, 0))));
+    const int32_t character = toInteger(arg(arguments, count, 0));
+    return LingoValue::integer(session().headlessMode ? virtualKeyScan(character)
+                                                      : layoutVirtualKeyScan(character));
 }
 
 LingoValue refreshWindow(const LingoValue*, int) {

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/Keyboard.h"
+
 namespace tovrank {
 
 namespace {
@@ -52,6 +54,12 @@ int32_t virtualKeyScan(int32_t character) {
         if (character == key.shifted) return shiftState | key.virtualKey;
     }
     return -1;
+}
+
+int32_t layoutVirtualKeyScan(int32_t character) {
+    if (character >= 0 && character <= 0xFF)
+        if (const std::optional<int32_t> answer = platform::layoutKeyScan(uint8_t(character))) return *answer;
+    return virtualKeyScan(character);
 }
 
 }  // namespace tovrank

@@ -7,5 +7,8 @@
 namespace tovrank {
 
 int32_t virtualKeyScan(int32_t character);
+// The same translation with the player's active keyboard layout, where the system has one to ask;
+// the US table otherwise. `character` is a Windows-1252 byte.
+int32_t layoutVirtualKeyScan(int32_t character);
 
 }  // namespace tovrank

@@ -22,5 +22,8 @@ bool isAudioBufferDone(int32_t buffer);
 void writeAudioBuffer(int32_t buffer);
 // Stops playing at once and releases the device; every buffer is done afterwards.
 void closeAudioDevice();
+// How far the device has played into the written buffers since it was opened, in frames: the frame
+// of the stream being heard now (the silence played while nothing is queued does not count).
+int64_t audioFramesPlayed();
 
 }  // namespace tovrank::platform

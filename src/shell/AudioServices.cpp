@@ -29,6 +29,7 @@ AudioDevice platformAudioDevice() {
     device.isDone = platform::isAudioBufferDone;
     device.write = platform::writeAudioBuffer;
     device.close = platform::closeAudioDevice;
+    device.framesPlayed = platform::audioFramesPlayed;
     return device;
 }
 

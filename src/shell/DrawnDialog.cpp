@@ -8,6 +8,7 @@
 #include "engine/EngineState.h"
 #include "platform/Platform.h"
 #include "shell/Presentation.h"
+#include "shell/StageLayout.h"
 #include "shell/WindowShell.h"
 
 namespace tovrank {
@@ -32,17 +33,6 @@ const SoundSample& warningTone() {
     return tone;
 }
 
-platform::ClientRect stageClientRect() {
-    const StageRect& rect = windowShellState().stageRect;
-    return platform::ClientRect{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
-}
-
-void fitStageToClient() {
-    int32_t width = 0, height = 0;
-    platform::clientSize(width, height);
-    if (width > 0 && height > 0) windowShellState().stageRect = stageRectOf(fitStageRect(width, height));
-}
-
 void swallowButtonRelease() {
     constexpr uint32_t patience = 1000;
     const uint32_t start = platform::tickCount();
@@ -63,7 +53,7 @@ void warningBeep() {
 }
 
 void handleDrawnDialogEvent(DrawnDialog& dialog, const platform::WindowEvent& event, uint32_t time) {
-    const StagePoint point = clientToStage(windowShellState().stageRect, event.x, event.y);
+    const StagePoint point = clientToStage(currentStageRect(), event.x, event.y);
     switch (event.kind) {
         case WindowEventKind::mouseDown:
             if (event.button == platform::MouseButton::left) dialog.mouseDown(point.x, point.y, time);
@@ -82,12 +72,11 @@ void handleDrawnDialogEvent(DrawnDialog& dialog, const platform::WindowEvent& ev
         case WindowEventKind::closeRequested:
             dialog.cancel();
             break;
-        case WindowEventKind::resized:
-            fitStageToClient();
-            break;
         case WindowEventKind::mouseWheel:
             dialog.wheel(event.wheel);
             break;
+        // The next drawing measures the client again.
+        case WindowEventKind::resized:
         case WindowEventKind::mouseMove:
         case WindowEventKind::keyUp:
         case WindowEventKind::exposed:
@@ -113,7 +102,7 @@ void runDrawnDialog(DrawnDialog& dialog) {
         dialog.sound();
         canvas = background;
         dialog.draw(canvas.data(), stageWidth, stageHeight);
-        platform::showStageImage(canvas.data(), stageWidth, stageHeight, stageClientRect());
+        platform::showStageImage(canvas.data(), stageWidth, stageHeight, currentStageClientRect());
         platform::sleepMilliseconds(pollInterval);
     }
     // A double click ends the dialog with the button still down: its release belongs to the dialog,

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "audio/AudioOutput.h"
 #include "base/Text.h"
 #include "disc/Pack.h"
 #include "engine/EngineServices.h"
@@ -25,7 +26,7 @@ int32_t videoDurationOfMember(CastLib&, CastMember& member) {
 std::optional<VideoFrameView> videoFrameOfMember(CastLib&, CastMember& member, int32_t ticks) {
     VideoFile* video = videoOfMember(member);
     if (!video) return std::nullopt;
-    const std::vector<uint32_t>& pixels = decodeVideoFrame(*video, videoFrameAtTicks(*video, ticks));
+    const std::vector<uint32_t>& pixels = decodeVideoFrame(*video, videoFrameToShow(*video, ticks));
     if (pixels.empty()) return std::nullopt;
     return VideoFrameView{pixels.data(), video->width, video->height};
 }
@@ -36,6 +37,14 @@ int32_t lengthInTicks(const VideoFile& video) {
 }
 
 }  // namespace
+
+// The sound reaches the ear later than it is mixed, and the device keeps its own time: while the
+// video's sound plays, the picture follows the sound being heard rather than the engine clock.
+int32_t videoFrameToShow(const VideoFile& video, int32_t ticks) {
+    if (const std::optional<double> heard = heardVideoSoundSeconds(videoSound(video)))
+        return videoFrameAtSeconds(video, *heard);
+    return videoFrameAtTicks(video, ticks);
+}
 
 void installVideoServices() {
     VideoService& service = engineServices().video;

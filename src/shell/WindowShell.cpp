@@ -6,6 +6,7 @@
 #include "engine/Input.h"
 #include "lingo/Runtime.h"
 #include "shell/InputQueue.h"
+#include "shell/StageLayout.h"
 #include "shell/StartupServices.h"
 #include "shell/WindowIcon.h"
 
@@ -26,10 +27,6 @@ void resetWindowShellState() {
 
 namespace {
 
-platform::ClientRect clientRectOf(const StageRect& rect) {
-    return platform::ClientRect{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
-}
-
 // The game's own icon, "Tralum.ico" in the data folder, when it is there and readable.
 platform::WindowIcon gameIcon() {
     const std::optional<std::string> path = resolveHostPath(joinPath(session().dataFolder, "Tralum.ico"));
@@ -39,14 +36,8 @@ platform::WindowIcon gameIcon() {
     return decodeIconFile(*bytes).value_or(platform::WindowIcon{});
 }
 
-void fitStageToClient() {
-    int32_t width = 0, height = 0;
-    platform::clientSize(width, height);
-    if (width > 0 && height > 0) windowShellState().stageRect = stageRectOf(fitStageRect(width, height));
-}
-
 void handleMouse(const WindowEvent& event) {
-    const StagePoint point = clientToStage(windowShellState().stageRect, event.x, event.y);
+    const StagePoint point = clientToStage(currentStageRect(), event.x, event.y);
     StageState& state = stage();
     if (event.kind == WindowEventKind::mouseMove) {
         // The engine's pointer move: sets the position and carries a dragged sprite along.
@@ -172,11 +163,8 @@ void handleWindowEvent(const WindowEvent& event) {
             stage().quitState = 2;
             break;
         case WindowEventKind::resized:
-            fitStageToClient();
-            platform::repaintStageImage(clientRectOf(windowShellState().stageRect));
-            break;
         case WindowEventKind::exposed:
-            platform::repaintStageImage(clientRectOf(windowShellState().stageRect));
+            platform::repaintStageImage(currentStageClientRect());
             break;
         case WindowEventKind::mouseWheel:  // the game has no use for the wheel
             break;
@@ -197,7 +185,7 @@ bool createMainWindow(int32_t scale, bool fullscreen, const std::string& title) 
     settings.fullscreen = fullscreen;
     if (!session().dataFolder.empty()) settings.icon = gameIcon();
     if (!platform::createWindow(settings)) return false;
-    fitStageToClient();
+    currentStageRect();
     WindowShellState& state = windowShellState();
     state.shownKind = CursorKind::arrow;
     platform::showSystemCursor(platform::SystemCursor::arrow);
@@ -214,13 +202,12 @@ void pumpMessages() {
 
 void blitStage(const uint32_t* pixels, int32_t width, int32_t height) {
     if (session().headlessMode || !platform::windowExists()) return;
-    platform::showStageImage(pixels, width, height, clientRectOf(windowShellState().stageRect));
+    platform::showStageImage(pixels, width, height, currentStageClientRect());
 }
 
 void toggleFullscreen() {
     platform::setFullscreen(!platform::isFullscreen());
-    fitStageToClient();
-    platform::repaintStageImage(clientRectOf(windowShellState().stageRect));
+    platform::repaintStageImage(currentStageClientRect());
 }
 
 void forgetCursorsOfMovie(const Movie& movie) {

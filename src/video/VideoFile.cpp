@@ -243,7 +243,11 @@ int32_t videoDurationTicks(const VideoFile& video) {
 }
 
 int32_t videoFrameAtTicks(const VideoFile& video, int64_t ticks) {
-    const double frame = double(ticks) * 1000000.0 / 60.0 / video.microsecondsPerFrame;
+    return videoFrameAtSeconds(video, double(ticks) / 60.0);
+}
+
+int32_t videoFrameAtSeconds(const VideoFile& video, double seconds) {
+    const double frame = seconds * 1000000.0 / video.microsecondsPerFrame;
     const int32_t lastFrame = std::max(video.frameCount - 1, 0);
     if (!(frame > 0)) return 0;
     if (frame >= double(lastFrame)) return lastFrame;

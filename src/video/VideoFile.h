@@ -42,6 +42,8 @@ const SoundSample* videoSound(const VideoFile& video);
 int32_t videoDurationTicks(const VideoFile& video);
 // The frame shown at a moment, 0 ... frameCount - 1.
 int32_t videoFrameAtTicks(const VideoFile& video, int64_t ticks);
+// The same for a moment in seconds.
+int32_t videoFrameAtSeconds(const VideoFile& video, double seconds);
 // The picture of a frame (clamped to the video's frames), width x height pixels 0xFFRRGGBB.
 const std::vector<uint32_t>& decodeVideoFrame(VideoFile& video, int32_t frame);
 

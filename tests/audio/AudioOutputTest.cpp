@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct FakeDevice {
     int32_t openResult = 0;
     int32_t opened = 0;
     int32_t closed = 0;
+    std::atomic<int64_t> played = 0;  // what framesPlayed reports
 
     AudioDevice device() {
         AudioDevice device;
@@ -66,6 +68,7 @@ struct FakeDevice {
             std::lock_guard lock(mutex);
             ++closed;
         };
+        device.framesPlayed = [this] { return played.load(); };
         return device;
     }
 
@@ -136,6 +139,52 @@ TEST_F(AudioOutputTest, TheThreadFillsAllFourBuffersThenRefillsFinishedOnesInInd
     EXPECT_EQ(fake.firstValues, expectedFirstValues);
     EXPECT_EQ(fake.closed, 1);
     EXPECT_FALSE(mixerState().outputOpen);
+}
+
+// The video's sound as heard: its start position until the device plays the block it starts in,
+// then moving with the device's played frames at the sample's own rate; nothing for another sample,
+// past its end, or without a device that reports its position.
+TEST_F(AudioOutputTest, TheHeardVideoSoundFollowsTheDevicesPlayedFrames) {
+    SoundSample track = rampSample(3 * outputFrameRate);
+    SoundSample halfRate = rampSample(3 * outputFrameRate / 2);
+    halfRate.sampleRate = outputFrameRate / 2;
+    SoundSample other = rampSample(outputFrameRate);
+    EXPECT_FALSE(heardVideoSoundSeconds(&track));  // no output open
+    ASSERT_EQ(openAudioOutput(false, fake.device()), 0);
+    ASSERT_TRUE(fake.waitForWrites(4));  // the sound starts in the fifth block
+    const int64_t startFrame = 4 * mixBlockFrames;
+
+    struct Case {
+        const SoundSample* sample;
+        int64_t played;
+        std::optional<double> heard;
+    };
+    const Case cases[] = {
+        {&track, 0, 0.5},
+        {&track, startFrame, 0.5},
+        {&track, startFrame + outputFrameRate, 1.5},
+        {&halfRate, startFrame + outputFrameRate / 2, 1.0},
+        {&track, startFrame + 3 * outputFrameRate, std::nullopt},  // heard to its end
+    };
+    for (const Case& c : cases) {
+        startVideoSound(c.sample, 0.5);
+        fake.played = c.played;
+        const std::optional<double> heard = heardVideoSoundSeconds(c.sample);
+        ASSERT_EQ(heard.has_value(), c.heard.has_value()) << c.played;
+        if (c.heard) EXPECT_NEAR(*heard, *c.heard, 1e-9) << c.played;
+        EXPECT_FALSE(heardVideoSoundSeconds(&other)) << c.played;
+    }
+    stopVideoSound();
+    EXPECT_FALSE(heardVideoSoundSeconds(&track));
+}
+
+TEST_F(AudioOutputTest, WithoutAPlayedPositionTheVideoSoundIsNotFollowed) {
+    AudioDevice device = fake.device();
+    device.framesPlayed = nullptr;
+    ASSERT_EQ(openAudioOutput(false, device), 0);
+    const SoundSample track = rampSample(outputFrameRate);
+    startVideoSound(&track, 0);
+    EXPECT_FALSE(heardVideoSoundSeconds(&track));
 }
 
 TEST_F(AudioOutputTest, WithTheOutputOpenTheMixerDecidesWhetherAChannelIsBusy) {

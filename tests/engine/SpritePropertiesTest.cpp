@@ -326,6 +326,38 @@ TEST_F(SpriteVideoTest, ChangingTheMemberStopsAPlayingVideo) {
     EXPECT_EQ(calls.size(), 1u);
 }
 
+// The video's sound goes with its sprite: when the frame entered shows another member in the
+// channel, stops the video, or belongs to another movie.
+TEST_F(SpriteVideoTest, TheSoundStopsWhenItsSpriteGoes) {
+    struct Case {
+        const char* change;
+        void (*apply)(MovieContext& context);
+        bool stops;
+    };
+    const Case cases[] = {
+        {"nothing", [](MovieContext&) {}, false},
+        {"another channel empties", [](MovieContext& context) { context.channels[5].member = 0; }, false},
+        {"the channel empties", [](MovieContext& context) { context.channels[2].member = 0; }, true},
+        {"another member", [](MovieContext& context) { context.channels[2].member = 4; }, true},
+        {"the video stops", [](MovieContext& context) { context.channels[2].movieRate = 0; }, true},
+        {"another movie", [](MovieContext& context) { context.movie = nullptr; }, true},
+    };
+    for (const Case& c : cases) {
+        MovieContext& context = currentContext();
+        Movie* movie = context.movie;
+        sprite(2, 3, 100, 100);
+        set(2, 15, LingoValue::integer(1));
+        calls.clear();
+        c.apply(context);
+        stopVideoSoundWithoutItsSprite(context);
+        EXPECT_EQ(calls, c.stops ? std::vector<std::string>{"stop"} : std::vector<std::string>{}) << c.change;
+        context.movie = movie;
+        calls.clear();
+        stopVideoSoundWithoutItsSprite(context);  // once stopped, nothing owns the sound
+        if (c.stops) EXPECT_TRUE(calls.empty()) << c.change;
+    }
+}
+
 TEST_F(SpritePropertiesTest, IntersectionAndContainmentOfSpriteRectangles) {
     movies.shape(1, 1);
     auto place = [&](int32_t number, std::array<int32_t, 4> r) {

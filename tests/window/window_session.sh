@@ -71,7 +71,8 @@ start_wm() {
 
 # start_x_session FIRST LAST: Xvfb (1280 x 1024) on a free display from :FIRST to :LAST, exported as
 # DISPLAY, with openbox: full screen and the close button are requests to the window manager, and
-# without one the X window keeps its size.
+# without one the X window keeps its size. WINDOW_MANAGER=none leaves the manager out, as a kiosk
+# session that starts the game straight on X does: the program itself must then cover the screen.
 start_x_session() {
     display=""
     number=$1
@@ -92,6 +93,7 @@ start_x_session() {
     [ -n "$display" ] || fail "could not start Xvfb on any display from :$1 to :$2 (see $work/xvfb.log)"
     export DISPLAY="$display"
     unset WAYLAND_DISPLAY
+    [ "${WINDOW_MANAGER:-openbox}" = none ] && return 0
     # A fresh server may turn the first client away; one more try then.
     start_wm || {
         kill -TERM "$wm_pid" 2>/dev/null

@@ -25,6 +25,8 @@ struct SdlAudio {
     int32_t queueStart = 0;
     int32_t queueLength = 0;
     size_t playedBytes = 0;  // of the oldest queued buffer
+    std::atomic<int64_t> framesPlayed = 0;
+    int32_t deviceFrames = 0;  // the frames SDL takes per callback, played after it returns
 };
 
 SdlAudio& sdlAudio() {
@@ -58,6 +60,7 @@ void SDLCALL fillStream(void*, Uint8* stream, int length) {
         stream += count;
         wanted -= count;
         audio.playedBytes += count;
+        audio.framesPlayed += int64_t(count / 4);
         if (audio.playedBytes == audioDeviceBufferBytes) {
             audio.playedBytes = 0;
             audio.queueStart = (audio.queueStart + 1) % audioDeviceBufferCount;
@@ -89,6 +92,8 @@ int32_t openAudioDevice(int16_t* const* buffers) {
     for (int32_t i = 0; i < audioDeviceBufferCount; ++i)
         audio.buffers[size_t(i)] = reinterpret_cast<const uint8_t*>(buffers[i]);
     markAllDone(audio);
+    audio.framesPlayed = 0;
+    audio.deviceFrames = obtained.samples;
     SDL_PauseAudioDevice(audio.device, 0);
     return 0;
 }
@@ -105,6 +110,12 @@ void writeAudioBuffer(int32_t buffer) {
     audio.queue[size_t((audio.queueStart + audio.queueLength) % audioDeviceBufferCount)] = buffer;
     ++audio.queueLength;
     SDL_UnlockAudioDevice(audio.device);
+}
+
+int64_t audioFramesPlayed() {
+    const SdlAudio& audio = sdlAudio();
+    // What a callback copies is heard over the time of one device buffer after it: its middle.
+    return std::max<int64_t>(0, audio.framesPlayed - audio.deviceFrames / 2);
 }
 
 void closeAudioDevice() {

@@ -1,6 +1,8 @@
 // The player window through SDL2: an SDL_Renderer with one streaming texture for the stage picture,
 // desktop full screen, and key and mouse events turned into the neutral window events.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <cstring>
 
@@ -23,6 +25,9 @@ struct SdlWindow {
     bool textureSmooth = false;
     SDL_Cursor* arrow = nullptr;
     SDL_Cursor* wait = nullptr;
+    // Full screen made by covering the display with a borderless window, and the place to go back to.
+    bool coveringDisplay = false;
+    SDL_Rect windowedPlace{};
 };
 
 SdlWindow& sdl() {
@@ -266,6 +271,47 @@ void drawTexture(const ClientRect& target) {
     SDL_RenderPresent(state.renderer);
 }
 
+// Whether the window's size on the X server is the size SDL draws for. SDL takes a full-screen
+// request as granted; without a window manager, or with one that refuses, the window stays as it was.
+// Other video systems report their real size to SDL: taken as agreeing.
+bool windowHasTheSizeSdlAssumes() {
+    SdlWindow& state = sdl();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(state.window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return true;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(state.window, &width, &height);
+    return attributes.width == width && attributes.height == height;
+}
+
+void rememberWindowedPlace() {
+    SdlWindow& state = sdl();
+    SDL_GetWindowPosition(state.window, &state.windowedPlace.x, &state.windowedPlace.y);
+    SDL_GetWindowSize(state.window, &state.windowedPlace.w, &state.windowedPlace.h);
+}
+
+// Borderless over the whole display, from the windowed place remembered before.
+void coverDisplay() {
+    SdlWindow& state = sdl();
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(state.window), &display) != 0) return;
+    state.coveringDisplay = true;
+    SDL_SetWindowBordered(state.window, SDL_FALSE);
+    SDL_SetWindowPosition(state.window, display.x, display.y);
+    SDL_SetWindowSize(state.window, display.w, display.h);
+    SDL_RaiseWindow(state.window);
+}
+
+void uncoverDisplay() {
+    SdlWindow& state = sdl();
+    state.coveringDisplay = false;
+    SDL_SetWindowBordered(state.window, SDL_TRUE);
+    SDL_SetWindowSize(state.window, state.windowedPlace.w, state.windowedPlace.h);
+    SDL_SetWindowPosition(state.window, state.windowedPlace.x, state.windowedPlace.y);
+}
+
 }  // namespace
 
 void enableHighDpiAwareness() {
@@ -383,14 +429,31 @@ bool pollWindowEvent(WindowEvent& event) {
 }
 
 void setFullscreen(bool fullscreen) {
-    if (SDL_Window* window = sdl().window)
-        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SdlWindow& state = sdl();
+    if (!state.window || fullscreen == isFullscreen()) return;
+    if (!fullscreen) {
+        if (state.coveringDisplay)
+            uncoverDisplay();
+        else
+            SDL_SetWindowFullscreen(state.window, 0);
+        return;
+    }
+    rememberWindowedPlace();
+    SDL_SetWindowFullscreen(state.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (windowHasTheSizeSdlAssumes()) return;
+    // No window manager made the window full screen (there is none, or it refused), yet SDL now draws
+    // for the display's size into the smaller window. Back to the size the window really has, then
+    // cover the display with a borderless window: without a manager that is granted at once, a
+    // manager may grant what it likes, and the stage follows whatever size results.
+    SDL_SetWindowFullscreen(state.window, 0);
+    coverDisplay();
 }
 
 bool isFullscreen() {
-    SDL_Window* window = sdl().window;
-    return window &&
-           (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const SdlWindow& state = sdl();
+    return state.window &&
+           (state.coveringDisplay || (SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                                         SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void captureMouse(bool capture) {

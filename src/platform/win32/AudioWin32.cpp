@@ -16,6 +16,8 @@ namespace {
 struct WaveOut {
     HWAVEOUT device = nullptr;
     std::array<WAVEHDR, audioDeviceBufferCount> headers{};
+    uint32_t lastPosition = 0;  // the device's played-sample count when asked last
+    int64_t positionWraps = 0;
 };
 
 WaveOut& waveOut() {
@@ -54,6 +56,8 @@ int32_t openAudioDevice(int16_t* const* buffers) {
     const MMRESULT result = waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL);
     if (result != MMSYSERR_NOERROR) return int32_t(result);
     state.device = device;
+    state.lastPosition = 0;
+    state.positionWraps = 0;
     for (int32_t i = 0; i < audioDeviceBufferCount; ++i) {
         WAVEHDR& header = state.headers[size_t(i)];
         header = WAVEHDR{};
@@ -75,6 +79,22 @@ void writeAudioBuffer(int32_t buffer) {
     WAVEHDR& header = state.headers[size_t(buffer)];
     header.dwFlags &= ~DWORD(WHDR_DONE);
     waveOutWrite(state.device, &header, sizeof(WAVEHDR));
+}
+
+int64_t audioFramesPlayed() {
+    WaveOut& state = waveOut();
+    if (!state.device) return 0;
+    MMTIME position{};
+    position.wType = TIME_SAMPLES;
+    if (waveOutGetPosition(state.device, &position, sizeof(position)) != MMSYSERR_NOERROR ||
+        position.wType != TIME_SAMPLES)
+        return 0;
+    // The count is 32 bits wide: it wraps after 27 hours of output, which the caller's differences
+    // over one video do not notice once it is widened past the last value.
+    const uint32_t samples = position.u.sample;
+    if (samples < uint32_t(state.lastPosition)) state.positionWraps += int64_t(1) << 32;
+    state.lastPosition = samples;
+    return state.positionWraps + samples;
 }
 
 void closeAudioDevice() {
