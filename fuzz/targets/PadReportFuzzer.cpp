@@ -23,7 +23,7 @@ void checkInput(const PadInput& input) {
 
 // A controller that delivers the one report, then nothing; writes go nowhere.
 class OneReportDevice : public platform::HidDevice {
-public:
+  public:
     OneReportDevice(platform::HidDeviceFacts facts, Bytes report) : facts_(facts), report_(report) {}
     const platform::HidDeviceFacts& facts() const override { return facts_; }
     int32_t readInput(uint8_t* buffer, size_t capacity) override {
@@ -41,21 +41,21 @@ public:
     void waitForWrite(int32_t) override {}
     int32_t readFeature(uint8_t*, size_t) override { return 0; }
 
-private:
+  private:
     platform::HidDeviceFacts facts_;
     Bytes report_;
     bool delivered_ = false;
 };
 
 class OneDeviceSystem : public platform::HidSystem {
-public:
+  public:
     OneDeviceSystem(platform::HidDeviceFacts facts, Bytes report) : facts_(facts), report_(report) {}
     std::vector<std::string> sonyInterfacePaths() override { return {"pad"}; }
     std::unique_ptr<platform::HidDevice> open(const std::string&, platform::HidOpenFailure&) override {
         return std::make_unique<OneReportDevice>(facts_, report_);
     }
 
-private:
+  private:
     platform::HidDeviceFacts facts_;
     Bytes report_;
 };
@@ -72,12 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const bool dualSense = data[0] & 1, bluetooth = data[0] & 2;
     const Bytes report = fuzz::inputBytes(data + 1, size - 1);
-    const PadReportResult result = decodeInputReport(dualSense ? SonyPadKind::dualSense : SonyPadKind::dualShock4,
-                                                     bluetooth ? PadLink::bluetooth : PadLink::usb, report);
+    const PadReportResult result =
+        decodeInputReport(dualSense ? SonyPadKind::dualSense : SonyPadKind::dualShock4,
+                          bluetooth ? PadLink::bluetooth : PadLink::usb, report);
     checkInput(result.input);
 
-    const platform::HidDeviceFacts facts{sonyVendorId, uint16_t(dualSense ? 0x0CE6 : 0x05C4), 1, 5,
-                                         bluetooth ? 547 : 64, bluetooth ? 547 : 32};
+    const platform::HidDeviceFacts facts{
+        sonyVendorId,        uint16_t(dualSense ? 0x0CE6 : 0x05C4), 1, 5, bluetooth ? 547 : 64,
+        bluetooth ? 547 : 32};
     OneDeviceSystem system(facts, report);
     PadDevices devices;
     devices.hid = &system;

@@ -30,7 +30,8 @@ std::optional<std::vector<uint8_t>> parseHex(std::string_view text) {
             if (high >= 0) return std::nullopt;
             continue;
         }
-        if (high < 0 && c == '0' && index + 1 < text.size() && (text[index + 1] == 'x' || text[index + 1] == 'X')) {
+        if (high < 0 && c == '0' && index + 1 < text.size() &&
+            (text[index + 1] == 'x' || text[index + 1] == 'X')) {
             ++index;
             continue;
         }

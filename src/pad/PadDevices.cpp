@@ -40,7 +40,8 @@ const char* padName(const HidPadSlot& pad) {
 // The Sony controllers this engine reads, and only through their game-pad interface.
 bool acceptableDevice(const platform::HidDeviceFacts& facts, SonyPadKind& kind) {
     if (facts.vendorId != sonyVendorId || !sonyPadKindOf(facts.productId, kind)) return false;
-    if (facts.usagePage != genericDesktopPage || (facts.usage != joystickUsage && facts.usage != gamePadUsage))
+    if (facts.usagePage != genericDesktopPage ||
+        (facts.usage != joystickUsage && facts.usage != gamePadUsage))
         return false;
     return facts.inputReportLength <= maximumReportLength && facts.outputReportLength <= maximumReportLength;
 }
@@ -55,8 +56,8 @@ std::vector<uint8_t> readFeatureReport(HidPadSlot& pad, uint8_t reportId) {
 }
 
 void logConnected(const HidPadSlot& pad) {
-    padLogPrintf("pad: %s connected (%s%s)\n", padName(pad), pad.link == PadLink::bluetooth ? "Bluetooth" : "USB",
-                 "");
+    padLogPrintf("pad: %s connected (%s%s)\n", padName(pad),
+                 pad.link == PadLink::bluetooth ? "Bluetooth" : "USB", "");
     if (pad.kind == SonyPadKind::dualSense && pad.firmwareVersion != 0)
         padLogPrintf("pad: firmware %x.%02x, %s rumble\n", unsigned(pad.firmwareVersion >> 8),
                      unsigned(pad.firmwareVersion & 0xFF), pad.improvedRumble ? "improved" : "classic");
@@ -111,9 +112,10 @@ void openInterface(PadDevices& devices, const std::string& path) {
     if (!device) {
         if (failure == platform::HidOpenFailure::noPermission && !devices.noPermissionLogged) {
             devices.noPermissionLogged = true;
-            padLogPrintf("pad: %s cannot be opened (no permission): install the udev rule "
-                         "dist/linux/70-tovrank-pads.rules into /etc/udev/rules.d/ and plug the controller in again\n",
-                         path.c_str());
+            padLogPrintf(
+                "pad: %s cannot be opened (no permission): install the udev rule "
+                "dist/linux/70-tovrank-pads.rules into /etc/udev/rules.d/ and plug the controller in again\n",
+                path.c_str());
         }
         return;
     }
@@ -158,7 +160,8 @@ bool rescanWhenDue(PadDevices& devices, uint32_t deviceChangeCount, uint32_t now
 void handleReport(HidPadSlot& pad, std::span<const uint8_t> report) {
     const PadReportResult result = decodeInputReport(pad.kind, pad.link, report);
     if (result.kind == PadReportResult::Kind::badCrc) {
-        if (pad.badCrcReports++ == 0) padLogPrintf("pad: DualSense Bluetooth report with a bad CRC (ignored)\n");
+        if (pad.badCrcReports++ == 0)
+            padLogPrintf("pad: DualSense Bluetooth report with a bad CRC (ignored)\n");
         return;
     }
     if (result.kind != PadReportResult::Kind::decoded) return;
@@ -213,11 +216,12 @@ void pollXboxPads(PadDevices& devices, bool scanned, uint32_t nowMs) {
             slot.lastVibration = -1;
             padLogPrintf("pad: Xbox controller %d connected (XInput)\n", int(index) + 1);
         }
-        slot.input = decodeXboxReading(XboxPadReading{raw.buttons, raw.leftTrigger, raw.rightTrigger, raw.leftX,
-                                                      raw.leftY, raw.rightX, raw.rightY});
+        slot.input = decodeXboxReading(XboxPadReading{raw.buttons, raw.leftTrigger, raw.rightTrigger,
+                                                      raw.leftX, raw.leftY, raw.rightX, raw.rightY});
         if (slot.lastVibration != engineVibrationStrength) {
             const uint16_t motor = uint16_t(engineVibrationStrength * 257);
-            if (devices.xbox->setVibration(int32_t(index), motor, motor)) slot.lastVibration = engineVibrationStrength;
+            if (devices.xbox->setVibration(int32_t(index), motor, motor))
+                slot.lastVibration = engineVibrationStrength;
         }
     }
 }
@@ -258,7 +262,8 @@ int32_t sendPadOutput(PadDevices& devices, HidPadSlot& pad, uint8_t strength, Pa
     if (pad.device->startWrite(report.data(), report.size(), errorCode) < 0) {
         if (!devices.outputFailureLogged) {
             devices.outputFailureLogged = true;
-            padLogPrintf("pad: %s: output report failed (error %lu)\n", padName(pad), static_cast<unsigned long>(errorCode));
+            padLogPrintf("pad: %s: output report failed (error %lu)\n", padName(pad),
+                         static_cast<unsigned long>(errorCode));
         }
         return -1;
     }

@@ -44,9 +44,9 @@ struct XboxPadSlot {
 
 struct PadDevices {
     static constexpr size_t slotCount = 4;
-    platform::HidSystem* hid = nullptr;    // null: no Sony controllers
+    platform::HidSystem* hid = nullptr;       // null: no Sony controllers
     platform::XboxPadSystem* xbox = nullptr;  // null: no Xbox-type controllers
-    bool noLights = false;                 // leave the DualSense lights alone
+    bool noLights = false;                    // leave the DualSense lights alone
     std::array<HidPadSlot, slotCount> hidPads;
     std::array<XboxPadSlot, slotCount> xboxPads;
     bool polledBefore = false;

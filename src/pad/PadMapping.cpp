@@ -13,10 +13,10 @@ struct XboxButton {
 };
 
 constexpr XboxButton xboxButtons[] = {
-    {0x1000, padSouth},     {0x2000, padEast},          {0x4000, padWest},      {0x8000, padNorth},
-    {0x0100, padLeftShoulder}, {0x0200, padRightShoulder}, {0x0020, padBack},    {0x0010, padStart},
-    {0x0040, padLeftStick}, {0x0080, padRightStick},    {0x0001, padUp},        {0x0002, padDown},
-    {0x0004, padLeft},      {0x0008, padRight},         {0x0400, padGuide},
+    {0x1000, padSouth},        {0x2000, padEast},          {0x4000, padWest},  {0x8000, padNorth},
+    {0x0100, padLeftShoulder}, {0x0200, padRightShoulder}, {0x0020, padBack},  {0x0010, padStart},
+    {0x0040, padLeftStick},    {0x0080, padRightStick},    {0x0001, padUp},    {0x0002, padDown},
+    {0x0004, padLeft},         {0x0008, padRight},         {0x0400, padGuide},
 };
 
 struct KeyMapping {
@@ -27,9 +27,9 @@ struct KeyMapping {
 
 // The keys the game understands: F5, F6, Escape (twice), F1, F2, F3, down and up arrow.
 constexpr KeyMapping mappedKeys[] = {
-    {padWest, 96, 0},  {padNorth, 97, 0},         {padEast, 53, 27},         {padStart, 53, 27},
-    {padBack, 122, 0}, {padLeftShoulder, 120, 0}, {padRightShoulder, 99, 0}, {padLeftTrigger, 125, 0},
-    {padRightTrigger, 126, 0},
+    {padWest, 96, 0},          {padNorth, 97, 0},        {padEast, 53, 27},
+    {padStart, 53, 27},        {padBack, 122, 0},        {padLeftShoulder, 120, 0},
+    {padRightShoulder, 99, 0}, {padLeftTrigger, 125, 0}, {padRightTrigger, 126, 0},
 };
 
 constexpr float deadZone = 0.18f;
@@ -55,8 +55,8 @@ float dpadVelocity(uint32_t buttons, uint32_t negative, uint32_t positive) {
 }
 
 // Where the pointer moves this poll; false when it does not move.
-bool movePointer(PadPointerState& state, const PadState& pad, float seconds, int32_t pointerX, int32_t pointerY,
-                 PadPointerStep& step) {
+bool movePointer(PadPointerState& state, const PadState& pad, float seconds, int32_t pointerX,
+                 int32_t pointerY, PadPointerStep& step) {
     const float velocityX =
         padStickCurve(pad.leftX) + padStickCurve(pad.rightX) + dpadVelocity(pad.buttons, padLeft, padRight);
     const float velocityY =
@@ -145,12 +145,14 @@ PadPointerStep stepPadPointer(PadPointerState& state, const PadState& pad, bool 
         state.clickDown = clickDown;
         step.clickChanged = true;
         step.clickDown = clickDown;
-        step.events.push_back(PadEvent{clickDown ? PadEvent::mouseDown : PadEvent::mouseUp, pointerX, pointerY, 0, 0});
+        step.events.push_back(
+            PadEvent{clickDown ? PadEvent::mouseDown : PadEvent::mouseUp, pointerX, pointerY, 0, 0});
     }
     for (const KeyMapping& key : mappedKeys) {
         const bool now = (buttons & key.bit) != 0, before = (state.previousButtons & key.bit) != 0;
         if (now != before)
-            step.events.push_back(PadEvent{now ? PadEvent::keyDown : PadEvent::keyUp, 0, 0, key.keyCode, key.character});
+            step.events.push_back(
+                PadEvent{now ? PadEvent::keyDown : PadEvent::keyUp, 0, 0, key.keyCode, key.character});
     }
     state.previousButtons = buttons;
     return step;

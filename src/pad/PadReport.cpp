@@ -32,7 +32,8 @@ constexpr PadButtonName buttonNames[] = {
 
 // D-pad bits of the hat values 0 (up) … 7 (up-left), clockwise.
 constexpr uint32_t hatDirections[8] = {
-    padUp, padUp | padRight, padRight, padDown | padRight, padDown, padDown | padLeft, padLeft, padUp | padLeft,
+    padUp,   padUp | padRight,  padRight, padDown | padRight,
+    padDown, padDown | padLeft, padLeft,  padUp | padLeft,
 };
 
 constexpr float triggerPressedAt = 0.25f;
@@ -45,7 +46,8 @@ float triggerValue(uint8_t value) {
     return float(value) / 255.0f;
 }
 
-uint32_t buttonSet(uint8_t buttons0, uint8_t buttons1, uint8_t buttons2, uint8_t leftTrigger, uint8_t rightTrigger) {
+uint32_t buttonSet(uint8_t buttons0, uint8_t buttons1, uint8_t buttons2, uint8_t leftTrigger,
+                   uint8_t rightTrigger) {
     uint32_t set = 0;
     const uint8_t hat = buttons0 & 0x0F;
     if (hat < 8) set |= hatDirections[hat];
@@ -63,7 +65,8 @@ uint32_t buttonSet(uint8_t buttons0, uint8_t buttons1, uint8_t buttons2, uint8_t
     if (buttons2 & 0x02) set |= padTouchpad;
     // A trigger counts as pressed from a quarter of its travel, or by its digital bit when the
     // controller reports no analogue value.
-    if (triggerValue(leftTrigger) >= triggerPressedAt || (leftTrigger == 0 && (buttons1 & 0x04))) set |= padLeftTrigger;
+    if (triggerValue(leftTrigger) >= triggerPressedAt || (leftTrigger == 0 && (buttons1 & 0x04)))
+        set |= padLeftTrigger;
     if (triggerValue(rightTrigger) >= triggerPressedAt || (rightTrigger == 0 && (buttons1 & 0x08)))
         set |= padRightTrigger;
     return set;

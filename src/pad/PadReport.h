@@ -66,21 +66,22 @@ enum class PadLayout { dualShock4, dualSense };
 
 // Decodes the controller fields that start at data[0] (the byte after the report id and any
 // Bluetooth header). Missing bytes read as 0. The DualSense layout also yields the sensor timestamp.
-PadInput decodePadLayout(std::span<const uint8_t> data, PadLayout layout, uint32_t* sensorTimestamp = nullptr);
+PadInput decodePadLayout(std::span<const uint8_t> data, PadLayout layout,
+                         uint32_t* sensorTimestamp = nullptr);
 
 enum class PadLink { usb, bluetooth };
 
 // What one input report (report id first) means for a controller.
 struct PadReportResult {
     enum class Kind {
-        ignored,         // unknown id or too short
-        decoded,         // `input` holds the controller's state
-        badCrc,          // a Bluetooth full report whose CRC does not match
+        ignored,  // unknown id or too short
+        decoded,  // `input` holds the controller's state
+        badCrc,   // a Bluetooth full report whose CRC does not match
     };
     Kind kind = Kind::ignored;
     PadInput input;
-    bool fullReport = false;      // a Bluetooth full or extended report (output may be written)
-    bool hasTimestamp = false;    // the DualSense layout was decoded
+    bool fullReport = false;    // a Bluetooth full or extended report (output may be written)
+    bool hasTimestamp = false;  // the DualSense layout was decoded
     uint32_t sensorTimestamp = 0;
 };
 PadReportResult decodeInputReport(SonyPadKind kind, PadLink link, std::span<const uint8_t> report);

@@ -20,7 +20,7 @@ struct HidDeviceFacts {
 
 // One opened HID device. Reads and writes never block the caller for long.
 class HidDevice {
-public:
+  public:
     virtual ~HidDevice() = default;
     virtual const HidDeviceFacts& facts() const = 0;
     // The next input report that has arrived (report id first): its length, 0 when none is waiting,
@@ -40,7 +40,7 @@ public:
 enum class HidOpenFailure { none, noPermission, other };
 
 class HidSystem {
-public:
+  public:
     virtual ~HidSystem() = default;
     // Paths of the present HID interfaces that may belong to a Sony controller.
     virtual std::vector<std::string> sonyInterfacePaths() = 0;
@@ -56,7 +56,7 @@ struct XboxPadRaw {
 };
 
 class XboxPadSystem {
-public:
+  public:
     virtual ~XboxPadSystem() = default;
     // The controller in slot 0 … 3; false when none is connected there.
     virtual bool read(int32_t slot, XboxPadRaw& state) = 0;

@@ -55,7 +55,8 @@ bool applyPadToPointer(bool foreground, uint32_t deviceChangeCount) {
     prepareDevices(state);
     const PadState pad = pollPads(state.devices, foreground, deviceChangeCount, now);
     const StageState& engine = stage();
-    const PadPointerStep step = stepPadPointer(state.pointer, pad, foreground, seconds, engine.mouseH, engine.mouseV);
+    const PadPointerStep step =
+        stepPadPointer(state.pointer, pad, foreground, seconds, engine.mouseH, engine.mouseV);
     applyPadStep(step);
     return step.moved;
 }

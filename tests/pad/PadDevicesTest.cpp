@@ -19,8 +19,8 @@ using Bytes = std::vector<uint8_t>;
 // What a fake device has been asked and what it answers.
 struct FakeDeviceScript {
     platform::HidDeviceFacts facts;
-    std::deque<Bytes> inputs;     // reports waiting to be read
-    bool fail = false;            // the next read fails (the device was unplugged)
+    std::deque<Bytes> inputs;  // reports waiting to be read
+    bool fail = false;         // the next read fails (the device was unplugged)
     bool writesFail = false;
     bool writeStaysPending = false;
     std::map<uint8_t, Bytes> features;  // answers to feature reads by report id
@@ -30,7 +30,7 @@ struct FakeDeviceScript {
 };
 
 class FakeDevice : public platform::HidDevice {
-public:
+  public:
     explicit FakeDevice(FakeDeviceScript& script) : script_(script) {}
     ~FakeDevice() override { ++script_.closed; }
     const platform::HidDeviceFacts& facts() const override { return script_.facts; }
@@ -64,13 +64,13 @@ public:
         return int32_t(count);
     }
 
-private:
+  private:
     FakeDeviceScript& script_;
     bool pending_ = false;
 };
 
 class FakeHid : public platform::HidSystem {
-public:
+  public:
     std::map<std::string, FakeDeviceScript> devices;  // devices by path
     std::set<std::string> unplugged;                  // devices no longer listed
     std::map<std::string, platform::HidOpenFailure> refusals;
@@ -81,10 +81,12 @@ public:
         std::vector<std::string> paths;
         for (const auto& [path, script] : devices)
             if (!unplugged.count(path)) paths.push_back(path);
-        for (const auto& [path, failure] : refusals) paths.push_back(path);
+        for (const auto& [path, failure] : refusals)
+            paths.push_back(path);
         return paths;
     }
-    std::unique_ptr<platform::HidDevice> open(const std::string& path, platform::HidOpenFailure& failure) override {
+    std::unique_ptr<platform::HidDevice> open(const std::string& path,
+                                              platform::HidOpenFailure& failure) override {
         if (auto refusal = refusals.find(path); refusal != refusals.end()) {
             failure = refusal->second;
             return nullptr;
@@ -99,7 +101,7 @@ public:
 };
 
 class FakeXbox : public platform::XboxPadSystem {
-public:
+  public:
     std::map<int32_t, platform::XboxPadRaw> connected;
     std::vector<int32_t> reads;
     std::vector<std::pair<int32_t, uint16_t>> vibrations;
@@ -155,7 +157,7 @@ Bytes firmwareFeature(uint16_t version, size_t length = 64) {
 }
 
 class PadDevicesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setPadLogSink([this](std::string_view line) { log.emplace_back(line); });
         devices.hid = &hid;
@@ -209,15 +211,19 @@ TEST_F(PadDevicesTest, OnlyAcceptableDevicesOpen) {
         {"input reports too long", {0x054C, 0x05C4, 1, 5, 1025, 32}},
         {"output reports too long", {0x054C, 0x05C4, 1, 4, 64, 1025}},
     };
-    for (const Case& c : cases) hid.devices[c.name].facts = c.facts;
+    for (const Case& c : cases)
+        hid.devices[c.name].facts = c.facts;
     poll();
     EXPECT_TRUE(log.empty());
-    for (const Case& c : cases) EXPECT_EQ(hid.devices[c.name].closed, 1) << c.name;
-    for (const HidPadSlot& pad : devices.hidPads) EXPECT_FALSE(pad.device);
+    for (const Case& c : cases)
+        EXPECT_EQ(hid.devices[c.name].closed, 1) << c.name;
+    for (const HidPadSlot& pad : devices.hidPads)
+        EXPECT_FALSE(pad.device);
 }
 
 TEST_F(PadDevicesTest, AtMostFourPadsAndEachOnce) {
-    for (const char* path : {"a", "b", "c", "d", "e"}) hid.devices[path].facts = sonyFacts(0x09CC, false);
+    for (const char* path : {"a", "b", "c", "d", "e"})
+        hid.devices[path].facts = sonyFacts(0x09CC, false);
     poll();
     EXPECT_EQ(log.size(), 4u);
     EXPECT_EQ(hid.devices["e"].closed, 0);
@@ -259,7 +265,8 @@ TEST_F(PadDevicesTest, UnpluggingLogsOnceAndFreesTheSlot) {
     poll();
     EXPECT_EQ(script.closed, 1);
     poll();
-    EXPECT_EQ(log, (std::vector<std::string>{"pad: DualShock 4 connected (USB)\n", "pad: DualShock 4 disconnected\n"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"pad: DualShock 4 connected (USB)\n",
+                                             "pad: DualShock 4 disconnected\n"}));
     EXPECT_FALSE(devices.hidPads[0].device);
     // Gone from a scan: the same line.
     script.fail = false;
@@ -310,7 +317,8 @@ TEST_F(PadDevicesTest, BadCrcReportsAreDroppedAndLoggedOnce) {
     script.facts = sonyFacts(0x0CE6, true);
     script.inputs = {dualSenseFull(1, false), dualSenseFull(2, false)};
     EXPECT_EQ(poll().buttons, 0u);
-    EXPECT_EQ(std::count(log.begin(), log.end(), "pad: DualSense Bluetooth report with a bad CRC (ignored)\n"), 1);
+    EXPECT_EQ(
+        std::count(log.begin(), log.end(), "pad: DualSense Bluetooth report with a bad CRC (ignored)\n"), 1);
     EXPECT_FALSE(devices.hidPads[0].outputEnabled);
     EXPECT_EQ(devices.hidPads[0].badCrcReports, 2u);
 }

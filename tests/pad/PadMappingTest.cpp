@@ -46,8 +46,8 @@ TEST(PadMapping, StickCurve) {
     struct Case {
         float in, out;
     };
-    const Case cases[] = {{0, 0}, {0.1f, 0}, {0.179f, 0}, {0.18f, 0}, {0.59f, 0.25f}, {-0.59f, -0.25f},
-                          {1, 1},  {-1, -1}};
+    const Case cases[] = {{0, 0},         {0.1f, 0},        {0.179f, 0}, {0.18f, 0},
+                          {0.59f, 0.25f}, {-0.59f, -0.25f}, {1, 1},      {-1, -1}};
     for (const Case& c : cases)
         EXPECT_NEAR(padStickCurve(c.in), c.out, 1e-5) << c.in;
 }
@@ -153,13 +153,18 @@ TEST(PadMapping, ButtonsQueueClicksAndKeys) {
         {0, true, {E{E::mouseUp, 320, 240, 0, 0}}},
         {padEast | padStart, true, {E{E::keyDown, 0, 0, 53, 27}, E{E::keyDown, 0, 0, 53, 27}}},
         {0, true, {E{E::keyUp, 0, 0, 53, 27}, E{E::keyUp, 0, 0, 53, 27}}},
-        {padWest | padNorth | padBack, true,
+        {padWest | padNorth | padBack,
+         true,
          {E{E::keyDown, 0, 0, 96, 0}, E{E::keyDown, 0, 0, 97, 0}, E{E::keyDown, 0, 0, 122, 0}}},
-        {padLeftShoulder | padRightShoulder | padLeftTrigger | padRightTrigger, true,
-         {E{E::keyUp, 0, 0, 96, 0}, E{E::keyUp, 0, 0, 97, 0}, E{E::keyUp, 0, 0, 122, 0}, E{E::keyDown, 0, 0, 120, 0},
-          E{E::keyDown, 0, 0, 99, 0}, E{E::keyDown, 0, 0, 125, 0}, E{E::keyDown, 0, 0, 126, 0}}},
-        {0, true,
-         {E{E::keyUp, 0, 0, 120, 0}, E{E::keyUp, 0, 0, 99, 0}, E{E::keyUp, 0, 0, 125, 0}, E{E::keyUp, 0, 0, 126, 0}}},
+        {padLeftShoulder | padRightShoulder | padLeftTrigger | padRightTrigger,
+         true,
+         {E{E::keyUp, 0, 0, 96, 0}, E{E::keyUp, 0, 0, 97, 0}, E{E::keyUp, 0, 0, 122, 0},
+          E{E::keyDown, 0, 0, 120, 0}, E{E::keyDown, 0, 0, 99, 0}, E{E::keyDown, 0, 0, 125, 0},
+          E{E::keyDown, 0, 0, 126, 0}}},
+        {0,
+         true,
+         {E{E::keyUp, 0, 0, 120, 0}, E{E::keyUp, 0, 0, 99, 0}, E{E::keyUp, 0, 0, 125, 0},
+          E{E::keyUp, 0, 0, 126, 0}}},
         // Holding A while another window takes the foreground releases the click.
         {padSouth | padEast, true, {E{E::mouseDown, 320, 240, 0, 0}, E{E::keyDown, 0, 0, 53, 27}}},
         {padSouth | padEast, false, {E{E::mouseUp, 320, 240, 0, 0}, E{E::keyUp, 0, 0, 53, 27}}},
@@ -194,7 +199,8 @@ TEST(PadMapping, NoMotionOutOfTheForeground) {
 }
 
 TEST(PadMapping, XboxReadingAndMerge) {
-    const PadInput xbox = decodeXboxReading(XboxPadReading{0x1000 | 0x0400 | 0x0008, 64, 63, 32767, 32767, -32768, -32768});
+    const PadInput xbox =
+        decodeXboxReading(XboxPadReading{0x1000 | 0x0400 | 0x0008, 64, 63, 32767, 32767, -32768, -32768});
     EXPECT_EQ(xbox.buttons, padSouth | padGuide | padRight | padLeftTrigger);
     EXPECT_FLOAT_EQ(xbox.leftX, 1);
     EXPECT_FLOAT_EQ(xbox.leftY, -1);  // XInput's y points up

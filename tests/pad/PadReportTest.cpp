@@ -12,11 +12,12 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // A DualShock 4 USB report (id 1, 64 bytes) with the given fields.
-Bytes dualShock4Report(uint8_t leftX, uint8_t leftY, uint8_t rightX, uint8_t rightY, uint8_t buttons0, uint8_t buttons1,
-                       uint8_t buttons2, uint8_t leftTrigger, uint8_t rightTrigger) {
+Bytes dualShock4Report(uint8_t leftX, uint8_t leftY, uint8_t rightX, uint8_t rightY, uint8_t buttons0,
+                       uint8_t buttons1, uint8_t buttons2, uint8_t leftTrigger, uint8_t rightTrigger) {
     Bytes report(64, 0);
     report[0] = 0x01;
-    const uint8_t fields[] = {leftX, leftY, rightX, rightY, buttons0, buttons1, buttons2, leftTrigger, rightTrigger};
+    const uint8_t fields[] = {leftX,    leftY,    rightX,      rightY,      buttons0,
+                              buttons1, buttons2, leftTrigger, rightTrigger};
     std::copy(std::begin(fields), std::end(fields), report.begin() + 1);
     return report;
 }
@@ -65,7 +66,8 @@ TEST(PadReport, CrcMatchesZlibCrc32) {
     for (size_t index = 0; index < data.size(); ++index)
         data[index] = uint8_t(index * 37 + 11);
     for (size_t length : {size_t(0), size_t(1), size_t(73), size_t(74), size_t(200)})
-        EXPECT_EQ(padBluetoothCrc(0xA2, std::span<const uint8_t>(data).first(length)), zlibCrc(0xA2, data, length))
+        EXPECT_EQ(padBluetoothCrc(0xA2, std::span<const uint8_t>(data).first(length)),
+                  zlibCrc(0xA2, data, length))
             << length;
 }
 
@@ -75,12 +77,17 @@ TEST(PadReport, HatValuesGiveDpadBits) {
         uint32_t bits;
     };
     const Case cases[] = {
-        {0, padUp},          {1, padUp | padRight},  {2, padRight}, {3, padDown | padRight}, {4, padDown},
-        {5, padDown | padLeft}, {6, padLeft},        {7, padUp | padLeft}, {8, 0}, {9, 0}, {15, 0},
+        {0, padUp},    {1, padUp | padRight},
+        {2, padRight}, {3, padDown | padRight},
+        {4, padDown},  {5, padDown | padLeft},
+        {6, padLeft},  {7, padUp | padLeft},
+        {8, 0},        {9, 0},
+        {15, 0},
     };
     for (const Case& c : cases) {
         const Bytes report = dualShock4Report(128, 128, 128, 128, c.hat, 0, 0, 0, 0);
-        const PadInput input = decodePadLayout(std::span<const uint8_t>(report).subspan(1), PadLayout::dualShock4);
+        const PadInput input =
+            decodePadLayout(std::span<const uint8_t>(report).subspan(1), PadLayout::dualShock4);
         EXPECT_EQ(input.buttons, c.bits) << int(c.hat);
     }
 }
@@ -113,11 +120,12 @@ TEST(PadReport, DualShock4ButtonsAndTriggers) {
         {0x08, 0x04, 0, 10, 0, 0},
     };
     for (const Case& c : cases) {
-        const Bytes report = dualShock4Report(128, 128, 128, 128, c.buttons0, c.buttons1, c.buttons2, c.leftTrigger,
-                                              c.rightTrigger);
+        const Bytes report = dualShock4Report(128, 128, 128, 128, c.buttons0, c.buttons1, c.buttons2,
+                                              c.leftTrigger, c.rightTrigger);
         const PadReportResult result = decodeInputReport(SonyPadKind::dualShock4, PadLink::usb, report);
         ASSERT_EQ(result.kind, PadReportResult::Kind::decoded);
-        EXPECT_EQ(result.input.buttons, c.bits) << int(c.buttons0) << " " << int(c.buttons1) << " " << int(c.leftTrigger);
+        EXPECT_EQ(result.input.buttons, c.bits)
+            << int(c.buttons0) << " " << int(c.buttons1) << " " << int(c.leftTrigger);
         EXPECT_FALSE(result.fullReport);
     }
 }
@@ -143,7 +151,8 @@ TEST(PadReport, DualSenseLayoutOverUsbAndSimpleModeOverBluetooth) {
 
     // Bluetooth simple mode: a short id-1 report in the DualShock 4 layout.
     const Bytes simple = {0x01, 128, 128, 128, 128, 0x48, 0x00, 0x00, 0, 0};
-    const PadReportResult overBluetooth = decodeInputReport(SonyPadKind::dualSense, PadLink::bluetooth, simple);
+    const PadReportResult overBluetooth =
+        decodeInputReport(SonyPadKind::dualSense, PadLink::bluetooth, simple);
     ASSERT_EQ(overBluetooth.kind, PadReportResult::Kind::decoded);
     EXPECT_EQ(overBluetooth.input.buttons, padEast);
     EXPECT_FALSE(overBluetooth.fullReport);
@@ -185,12 +194,13 @@ TEST(PadReport, ShortAndUnknownReportsAreIgnored) {
         {SonyPadKind::dualShock4, Bytes(11, 0x11)},                            // extended, too short
         {SonyPadKind::dualShock4, Bytes(78, 0x31)},                            // not a DualShock 4 id
         {SonyPadKind::dualShock4, Bytes(78, 0x1A)},
-        {SonyPadKind::dualSense, Bytes(77, 0x31)},                             // full, too short
+        {SonyPadKind::dualSense, Bytes(77, 0x31)},  // full, too short
         {SonyPadKind::dualSense, Bytes(78, 0x11)},
         {SonyPadKind::dualSense, Bytes(64, 0x02)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(decodeInputReport(c.kind, PadLink::bluetooth, c.report).kind, PadReportResult::Kind::ignored)
+        EXPECT_EQ(decodeInputReport(c.kind, PadLink::bluetooth, c.report).kind,
+                  PadReportResult::Kind::ignored)
             << c.report.size();
 }
 
@@ -205,7 +215,10 @@ TEST(PadReport, FirmwareVersionAndRumbleKind) {
         bool improved;
     };
     const Case cases[] = {
-        {0x0CE6, 0, true}, {0x0CE6, 0x0223, false}, {0x0CE6, 0x0224, true}, {0x0DF2, 0x0100, true},
+        {0x0CE6, 0, true},
+        {0x0CE6, 0x0223, false},
+        {0x0CE6, 0x0224, true},
+        {0x0DF2, 0x0100, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(dualSenseImprovedRumble(c.product, c.firmware), c.improved) << c.firmware;
@@ -225,17 +238,53 @@ TEST(PadReport, OutputReports) {
         std::vector<Field> fields;  // every other byte (before any CRC) is zero
     };
     const Case cases[] = {
-        {"DS4 USB", {SonyPadKind::dualShock4, PadLink::usb, true}, 200, PadLights::none, 32,
+        {"DS4 USB",
+         {SonyPadKind::dualShock4, PadLink::usb, true},
+         200,
+         PadLights::none,
+         32,
          {{0, 0x05}, {1, 0x01}, {4, 200}, {5, 200}}},
-        {"DS4 Bluetooth", {SonyPadKind::dualShock4, PadLink::bluetooth, true}, 7, PadLights::none, 78,
+        {"DS4 Bluetooth",
+         {SonyPadKind::dualShock4, PadLink::bluetooth, true},
+         7,
+         PadLights::none,
+         78,
          {{0, 0x11}, {1, 0xC4}, {3, 0x01}, {6, 7}, {7, 7}}},
-        {"DualSense USB improved, lights on", {SonyPadKind::dualSense, PadLink::usb, true}, 100, PadLights::set, 48,
-         {{0, 0x02}, {1, 0x02}, {2, 0x14}, {3, 100}, {4, 100}, {39, 0x04}, {44, 0x24}, {45, 0xE0}, {46, 0x18},
+        {"DualSense USB improved, lights on",
+         {SonyPadKind::dualSense, PadLink::usb, true},
+         100,
+         PadLights::set,
+         48,
+         {{0, 0x02},
+          {1, 0x02},
+          {2, 0x14},
+          {3, 100},
+          {4, 100},
+          {39, 0x04},
+          {44, 0x24},
+          {45, 0xE0},
+          {46, 0x18},
           {47, 0x10}}},
-        {"DualSense USB classic, lights released", {SonyPadKind::dualSense, PadLink::usb, false}, 100,
-         PadLights::release, 48, {{0, 0x02}, {1, 0x03}, {2, 0x08}, {3, 50}, {4, 50}}},
-        {"DualSense Bluetooth improved", {SonyPadKind::dualSense, PadLink::bluetooth, true}, 0, PadLights::set, 78,
-         {{0, 0x31}, {2, 0x10}, {3, 0x02}, {4, 0x14}, {41, 0x04}, {46, 0x24}, {47, 0xE0}, {48, 0x18}, {49, 0x10}}},
+        {"DualSense USB classic, lights released",
+         {SonyPadKind::dualSense, PadLink::usb, false},
+         100,
+         PadLights::release,
+         48,
+         {{0, 0x02}, {1, 0x03}, {2, 0x08}, {3, 50}, {4, 50}}},
+        {"DualSense Bluetooth improved",
+         {SonyPadKind::dualSense, PadLink::bluetooth, true},
+         0,
+         PadLights::set,
+         78,
+         {{0, 0x31},
+          {2, 0x10},
+          {3, 0x02},
+          {4, 0x14},
+          {41, 0x04},
+          {46, 0x24},
+          {47, 0xE0},
+          {48, 0x18},
+          {49, 0x10}}},
     };
     for (const Case& c : cases) {
         const Bytes report = buildOutputReport(c.target, c.strength, c.lights);
@@ -244,7 +293,8 @@ TEST(PadReport, OutputReports) {
         for (const Field& field : c.fields)
             expected[field.offset] = field.value;
         const size_t checked = c.target.link == PadLink::bluetooth ? c.length - 4 : c.length;
-        EXPECT_EQ(Bytes(report.begin(), report.begin() + long(checked)), Bytes(expected.begin(), expected.begin() + long(checked)))
+        EXPECT_EQ(Bytes(report.begin(), report.begin() + long(checked)),
+                  Bytes(expected.begin(), expected.begin() + long(checked)))
             << c.name;
         if (c.target.link == PadLink::bluetooth) {
             const uint32_t crc = zlibCrc(0xA2, report, 74);

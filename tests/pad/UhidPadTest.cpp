@@ -22,12 +22,12 @@ namespace {
 
 // Generic desktop / game pad: input report 1 (63 bytes), output report 5 (31 bytes).
 constexpr uint8_t reportDescriptor[] = {
-    0x05, 0x01, 0x09, 0x05, 0xA1, 0x01, 0x85, 0x01, 0x06, 0x00, 0xFF, 0x15, 0x00, 0x26, 0xFF, 0x00,
-    0x75, 0x08, 0x95, 0x3F, 0x09, 0x20, 0x81, 0x02, 0x85, 0x05, 0x95, 0x1F, 0x09, 0x21, 0x91, 0x02, 0xC0,
+    0x05, 0x01, 0x09, 0x05, 0xA1, 0x01, 0x85, 0x01, 0x06, 0x00, 0xFF, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75,
+    0x08, 0x95, 0x3F, 0x09, 0x20, 0x81, 0x02, 0x85, 0x05, 0x95, 0x1F, 0x09, 0x21, 0x91, 0x02, 0xC0,
 };
 
 class VirtualPad {
-public:
+  public:
     VirtualPad() : fd_(open("/dev/uhid", O_RDWR | O_CLOEXEC)) {}
     ~VirtualPad() {
         if (fd_ < 0) return;
@@ -73,15 +73,16 @@ public:
         return {};
     }
 
-private:
+  private:
     int fd_;
 };
 
 TEST(UhidPad, VirtualDualShock4ThroughTheHidrawPath) {
     VirtualPad pad;
     if (!pad.opened())
-        GTEST_SKIP() << "no usable /dev/uhid (" << std::strerror(errno)
-                     << "): the virtual DualShock 4 needs the uhid kernel module and write access to /dev/uhid";
+        GTEST_SKIP()
+            << "no usable /dev/uhid (" << std::strerror(errno)
+            << "): the virtual DualShock 4 needs the uhid kernel module and write access to /dev/uhid";
     platform::HidSystem* hid = platform::systemHidDevices();
     if (!hid) GTEST_SKIP() << "this build reads no HID devices (hidapi not found)";
     const std::vector<std::string> before = hid->sonyInterfacePaths();
@@ -89,19 +90,21 @@ TEST(UhidPad, VirtualDualShock4ThroughTheHidrawPath) {
 
     // Only the virtual pad is used: the HID system seen through a filter of the new paths.
     class NewDevicesOnly : public platform::HidSystem {
-    public:
-        NewDevicesOnly(platform::HidSystem& system, std::vector<std::string> old) : system_(system), old_(old) {}
+      public:
+        NewDevicesOnly(platform::HidSystem& system, std::vector<std::string> old)
+            : system_(system), old_(old) {}
         std::vector<std::string> sonyInterfacePaths() override {
             std::vector<std::string> paths;
             for (const std::string& path : system_.sonyInterfacePaths())
                 if (std::find(old_.begin(), old_.end(), path) == old_.end()) paths.push_back(path);
             return paths;
         }
-        std::unique_ptr<platform::HidDevice> open(const std::string& path, platform::HidOpenFailure& failure) override {
+        std::unique_ptr<platform::HidDevice> open(const std::string& path,
+                                                  platform::HidOpenFailure& failure) override {
             return system_.open(path, failure);
         }
 
-    private:
+      private:
         platform::HidSystem& system_;
         std::vector<std::string> old_;
     } newOnly(*hid, before);

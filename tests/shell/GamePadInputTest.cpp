@@ -10,7 +10,7 @@ namespace tovrank {
 namespace {
 
 class GamePadInputTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetStageState();
         resetInputQueue();

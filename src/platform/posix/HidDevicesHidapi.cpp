@@ -25,7 +25,7 @@ bool onBluetooth([[maybe_unused]] const hid_device_info& info) {
 }
 
 class HidapiDevice : public HidDevice {
-public:
+  public:
     HidapiDevice(hid_device* device, const HidDeviceFacts& facts) : device_(device), facts_(facts) {}
     ~HidapiDevice() override { hid_close(device_); }
 
@@ -53,13 +53,13 @@ public:
         return read < 0 ? 0 : int32_t(read);
     }
 
-private:
+  private:
     hid_device* device_;
     HidDeviceFacts facts_;
 };
 
 class HidapiSystem : public HidSystem {
-public:
+  public:
     std::vector<std::string> sonyInterfacePaths() override {
         std::vector<std::string> paths;
         known_.clear();
@@ -94,7 +94,7 @@ public:
         return std::make_unique<HidapiDevice>(device, known->second);
     }
 
-private:
+  private:
     static HidDeviceFacts factsOf(const hid_device_info& info) {
         HidDeviceFacts facts;
         facts.vendorId = info.vendor_id;

@@ -15,7 +15,8 @@ namespace {
 
 constexpr uint16_t sonyVendor = 0x054C;
 // Sony controllers are read as raw HID devices; SDL must leave them alone or they would count twice.
-constexpr const char* sonyControllers = "0x054c/0x05c4,0x054c/0x09cc,0x054c/0x0ba0,0x054c/0x0ce6,0x054c/0x0df2";
+constexpr const char* sonyControllers =
+    "0x054c/0x05c4,0x054c/0x09cc,0x054c/0x0ba0,0x054c/0x0ce6,0x054c/0x0df2";
 constexpr uint32_t hidrawLookIntervalMs = 1000;
 
 struct ButtonMask {
@@ -25,13 +26,20 @@ struct ButtonMask {
 
 // XInput's button mask bits.
 constexpr ButtonMask xinputButtons[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, 0x0001},       {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0x0002},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0x0004},     {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0x0008},
-    {SDL_CONTROLLER_BUTTON_START, 0x0010},         {SDL_CONTROLLER_BUTTON_BACK, 0x0020},
-    {SDL_CONTROLLER_BUTTON_LEFTSTICK, 0x0040},     {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 0x0080},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0x0100},  {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0x0200},
-    {SDL_CONTROLLER_BUTTON_GUIDE, 0x0400},         {SDL_CONTROLLER_BUTTON_A, 0x1000},
-    {SDL_CONTROLLER_BUTTON_B, 0x2000},             {SDL_CONTROLLER_BUTTON_X, 0x4000},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, 0x0001},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0x0002},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0x0004},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0x0008},
+    {SDL_CONTROLLER_BUTTON_START, 0x0010},
+    {SDL_CONTROLLER_BUTTON_BACK, 0x0020},
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, 0x0040},
+    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 0x0080},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0x0100},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0x0200},
+    {SDL_CONTROLLER_BUTTON_GUIDE, 0x0400},
+    {SDL_CONTROLLER_BUTTON_A, 0x1000},
+    {SDL_CONTROLLER_BUTTON_B, 0x2000},
+    {SDL_CONTROLLER_BUTTON_X, 0x4000},
     {SDL_CONTROLLER_BUTTON_Y, 0x8000},
 };
 
@@ -61,7 +69,8 @@ void lookAtHidrawNodes(DeviceChanges& changes) {
         if (name.rfind("hidraw", 0) == 0) names.push_back(std::move(name));
     std::sort(names.begin(), names.end());
     std::string nodes;
-    for (const std::string& name : names) nodes += name + ' ';
+    for (const std::string& name : names)
+        nodes += name + ' ';
     if (changes.lookedBefore && nodes != changes.hidrawNodes) ++changes.count;
     changes.hidrawNodes = std::move(nodes);
     changes.lookedBefore = true;
@@ -85,15 +94,17 @@ bool ensureControllerSubsystem() {
 }
 
 class SdlXboxPads : public XboxPadSystem {
-public:
+  public:
     bool read(int32_t slot, XboxPadRaw& state) override {
         SDL_GameController* controller = controllerIn(slot);
         if (!controller) return false;
         state = XboxPadRaw{};
         for (const ButtonMask& button : xinputButtons)
             if (SDL_GameControllerGetButton(controller, button.button)) state.buttons |= button.mask;
-        state.leftTrigger = triggerByte(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-        state.rightTrigger = triggerByte(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+        state.leftTrigger =
+            triggerByte(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+        state.rightTrigger =
+            triggerByte(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
         state.leftX = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
         state.leftY = upwardAxis(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY));
         state.rightX = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_RIGHTX);
@@ -103,10 +114,11 @@ public:
 
     bool setVibration(int32_t slot, uint16_t left, uint16_t right) override {
         SDL_GameController* controller = controllerIn(slot);
-        return controller && SDL_GameControllerRumble(controller, left, right, left || right ? 0xFFFFFFFFu : 0) == 0;
+        return controller &&
+               SDL_GameControllerRumble(controller, left, right, left || right ? 0xFFFFFFFFu : 0) == 0;
     }
 
-private:
+  private:
     // The controller in a slot, dropping one that went away and taking in newly attached ones.
     SDL_GameController* controllerIn(int32_t slot) {
         if (slot < 0 || slot >= int32_t(controllers_.size())) return nullptr;
@@ -121,7 +133,8 @@ private:
 
     bool isOpen(SDL_JoystickID id) const {
         for (SDL_GameController* controller : controllers_)
-            if (controller && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)) == id) return true;
+            if (controller && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)) == id)
+                return true;
         return false;
     }
 

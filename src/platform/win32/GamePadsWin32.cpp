@@ -4,7 +4,9 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
+// After windows.h, which they build on:
 #include <winioctl.h>
+// After winioctl.h, whose I/O control codes they use:
 #include <hidclass.h>
 #include <hidsdi.h>
 #include <setupapi.h>
@@ -34,7 +36,7 @@ struct OwnedEvent {
 };
 
 class Win32HidDevice : public HidDevice {
-public:
+  public:
     Win32HidDevice(HANDLE file, const HidDeviceFacts& facts) : file_(file), facts_(facts) {
         readOverlapped_.hEvent = readEvent_.handle;
         writeOverlapped_.hEvent = writeEvent_.handle;
@@ -51,9 +53,11 @@ public:
 
     // Starts the next overlapped read; false when it failed outright.
     bool startRead() {
-        const DWORD length = DWORD(std::clamp<int32_t>(facts_.inputReportLength, 1, int32_t(reportBufferSize)));
+        const DWORD length =
+            DWORD(std::clamp<int32_t>(facts_.inputReportLength, 1, int32_t(reportBufferSize)));
         ResetEvent(readOverlapped_.hEvent);
-        if (!ReadFile(file_, readBuffer_, length, nullptr, &readOverlapped_) && GetLastError() != ERROR_IO_PENDING)
+        if (!ReadFile(file_, readBuffer_, length, nullptr, &readOverlapped_) &&
+            GetLastError() != ERROR_IO_PENDING)
             return false;
         readPending_ = true;
         return true;
@@ -112,7 +116,8 @@ public:
         ResetEvent(done.handle);
         DWORD transferred = 0;
         const DWORD size = DWORD(std::min(length, reportBufferSize));
-        if (!DeviceIoControl(file_, IOCTL_HID_GET_FEATURE, buffer, size, buffer, size, &transferred, &overlapped)) {
+        if (!DeviceIoControl(file_, IOCTL_HID_GET_FEATURE, buffer, size, buffer, size, &transferred,
+                             &overlapped)) {
             if (GetLastError() != ERROR_IO_PENDING) return 0;
             if (WaitForSingleObject(done.handle, featureWaitMs) != WAIT_OBJECT_0) {
                 CancelIo(file_);
@@ -124,7 +129,7 @@ public:
         return int32_t(transferred);
     }
 
-private:
+  private:
     HANDLE file_;
     HidDeviceFacts facts_;
     OwnedEvent readEvent_, writeEvent_;
@@ -135,7 +140,8 @@ private:
 };
 
 bool containsSonyVendor(std::wstring path) {
-    std::transform(path.begin(), path.end(), path.begin(), [](wchar_t c) { return wchar_t(std::towlower(c)); });
+    std::transform(path.begin(), path.end(), path.begin(),
+                   [](wchar_t c) { return wchar_t(std::towlower(c)); });
     return path.find(L"054c") != std::wstring::npos;
 }
 
@@ -160,23 +166,26 @@ bool readFacts(HANDLE file, HidDeviceFacts& facts) {
 }
 
 class Win32HidSystem : public HidSystem {
-public:
+  public:
     std::vector<std::string> sonyInterfacePaths() override {
         std::vector<std::string> paths;
         GUID hidClass;
         HidD_GetHidGuid(&hidClass);
-        HDEVINFO set = SetupDiGetClassDevsW(&hidClass, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+        HDEVINFO set =
+            SetupDiGetClassDevsW(&hidClass, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
         if (set == INVALID_HANDLE_VALUE) return paths;
         SP_DEVICE_INTERFACE_DATA interfaceData{};
         interfaceData.cbSize = sizeof interfaceData;
-        for (DWORD index = 0; SetupDiEnumDeviceInterfaces(set, nullptr, &hidClass, index, &interfaceData); ++index) {
+        for (DWORD index = 0; SetupDiEnumDeviceInterfaces(set, nullptr, &hidClass, index, &interfaceData);
+             ++index) {
             DWORD size = 0;
             SetupDiGetDeviceInterfaceDetailW(set, &interfaceData, nullptr, 0, &size, nullptr);
             if (size < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W)) continue;
             std::vector<uint8_t> storage(size);
             auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(storage.data());
             detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
-            if (!SetupDiGetDeviceInterfaceDetailW(set, &interfaceData, detail, size, nullptr, nullptr)) continue;
+            if (!SetupDiGetDeviceInterfaceDetailW(set, &interfaceData, detail, size, nullptr, nullptr))
+                continue;
             const std::wstring path(detail->DevicePath);
             if (path.size() > longestInterfacePath || !containsSonyVendor(path)) continue;
             paths.push_back(narrow(path));
@@ -187,8 +196,9 @@ public:
 
     std::unique_ptr<HidDevice> open(const std::string& path, HidOpenFailure& failure) override {
         failure = HidOpenFailure::other;
-        HANDLE file = CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+        HANDLE file =
+            CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
         if (file == INVALID_HANDLE_VALUE) return nullptr;
         HidDeviceFacts facts;
         if (!readFacts(file, facts)) {
@@ -215,7 +225,7 @@ constexpr const wchar_t* xinputLibraries[] = {L"xinput1_4.dll", L"xinput1_3.dll"
 constexpr WORD extendedGetStateOrdinal = 100;
 
 class XInputPads : public XboxPadSystem {
-public:
+  public:
     bool load() {
         for (const wchar_t* name : xinputLibraries) {
             HMODULE library = LoadLibraryW(name);
@@ -252,7 +262,7 @@ public:
         return setState_(DWORD(slot), &vibration) == ERROR_SUCCESS;
     }
 
-private:
+  private:
     GetStateFunction getState_ = nullptr;
     SetStateFunction setState_ = nullptr;
 };
