@@ -8,8 +8,11 @@
 #include <winioctl.h>
 // After winioctl.h, whose I/O control codes they use:
 #include <hidclass.h>
-#include <hidsdi.h>
 #include <setupapi.h>
+// MinGW declares the HID functions without C linkage.
+extern "C" {
+#include <hidsdi.h>
+}
 #include <xinput.h>
 
 #include <algorithm>
