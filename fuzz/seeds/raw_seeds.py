@@ -3,8 +3,8 @@
     python3 -m moviekit build raw_seeds.py OUTDIR
 
 writes one folder per target under OUTDIR: score/, sound_resource/, wave_file/, launch_options/,
-lingo_ini/, literal/, cue_sheet/, program_pack/, raw_inflate/, projector/, window_icon/, ini_text/ and
-interpreter/. Each seed is small and valid (or nearly so), so the fuzzer starts from inputs that pass
+lingo_ini/, literal/, cue_sheet/, program_pack/, raw_inflate/, projector/, window_icon/, ini_text/,
+interpreter/ and pad_report/. Each seed is small and valid (or nearly so), so the fuzzer starts from inputs that pass
 the readers' first checks.
 """
 
@@ -219,6 +219,23 @@ def interpreter_seeds(out):
     out.save(bytes([2]) + literals + recursion, "interpreter/recursion")
 
 
+def pad_seeds(out):
+    """Controller reports behind a shape byte: bit 0 DualSense, bit 1 Bluetooth."""
+    ds4 = bytes([0x01, 128, 128, 128, 128, 0x28, 0x01, 0x00, 64, 0]) + bytes(54)
+    out.save(bytes([0]) + ds4, "pad_report/ds4-usb")
+    extended = bytes([0x11, 0xC0, 0x00, 128, 128, 128, 128, 0x88, 0, 0, 0, 0]) + bytes(66)
+    out.save(bytes([2]) + extended, "pad_report/ds4-bluetooth")
+    usb = bytes([0x01, 128, 128, 128, 128, 0, 255, 0, 0x48, 0x20, 0x02]) + bytes(53)
+    out.save(bytes([1]) + usb, "pad_report/dualsense-usb")
+    full = bytearray(78)
+    full[0] = 0x31
+    full[2:6] = bytes([128, 128, 128, 128])
+    full[9] = 0x28
+    full[29:33] = (10200000).to_bytes(4, "little")
+    full[74:78] = zlib.crc32(b"\xa1" + bytes(full[:74])).to_bytes(4, "little")
+    out.save(bytes([3]) + bytes(full), "pad_report/dualsense-bluetooth")
+
+
 def build(out):
     score_seeds(out)
     sound_seeds(out)
@@ -231,3 +248,4 @@ def build(out):
     icon_seeds(out)
     ini_seeds(out)
     interpreter_seeds(out)
+    pad_seeds(out)

@@ -23,6 +23,7 @@ int runSound(const Arguments& arguments);
 int runText(const Arguments& arguments);
 int runScore(const Arguments& arguments);
 int runScripts(const Arguments& arguments);
+int runPad(const Arguments& arguments);
 
 // Prints a message to standard error and returns 1.
 int fail(const std::string& message);

@@ -1,4 +1,5 @@
-// tovrank-inspect: lists what a movie or cast file holds, using the engine's own readers.
+// tovrank-inspect: lists what a movie or cast file holds, using the engine's own readers; also
+// decodes a game controller's input report.
 #include <cstdio>
 
 #include "inspect/InspectCommands.h"
@@ -22,6 +23,7 @@ constexpr InspectCommand commands[] = {
     {"text", "text FILE MEMBER [OUT.png]", &runText},
     {"score", "score FILE [MEMBER]", &runScore},
     {"scripts", "scripts FILE [MEMBER] [--json] | scripts SCRIPT.Lscr NAMES.Lnam [--newer] [--json]", &runScripts},
+    {"pad", "pad HEX --kind ds4|dualsense [--link usb|bluetooth]", &runPad},
 };
 
 int usage() {

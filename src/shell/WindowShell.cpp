@@ -5,6 +5,8 @@
 #include "engine/EngineState.h"
 #include "engine/Input.h"
 #include "lingo/Runtime.h"
+#include "platform/GamePads.h"
+#include "shell/GamePadInput.h"
 #include "shell/InputQueue.h"
 #include "shell/StageLayout.h"
 #include "shell/StartupServices.h"
@@ -145,6 +147,13 @@ void showCursorForPointer() {
     }
 }
 
+// Controller input plays the mouse; a pointer it moved takes the system pointer along.
+void movePointerForGamePads() {
+    if (!applyPadToPointer(platform::mainWindowInForeground(), platform::deviceChangeCount())) return;
+    const StagePoint client = stageToClient(windowShellState().stageRect, stage().mouseH, stage().mouseV);
+    platform::warpPointer(client.x, client.y);
+}
+
 }  // namespace
 
 void handleWindowEvent(const WindowEvent& event) {
@@ -197,6 +206,7 @@ void pumpMessages() {
     WindowEvent event;
     while (platform::pollWindowEvent(event))
         handleWindowEvent(event);
+    movePointerForGamePads();
     showCursorForPointer();
 }
 

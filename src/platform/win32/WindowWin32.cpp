@@ -12,6 +12,7 @@
 
 #include "platform/Platform.h"
 #include "platform/Window.h"
+#include "platform/win32/GamePadsWin32.h"
 #include "platform/win32/VirtualKeys.h"
 #include "platform/win32/WideText.h"
 
@@ -306,6 +307,9 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
                              suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
             }
             return 0;
+        case WM_DEVICECHANGE:
+            countDeviceChange();
+            break;
         case WM_SETCURSOR:
             if (LOWORD(lParam) == HTCLIENT) {
                 SetCursor(win32().shownCursor);
