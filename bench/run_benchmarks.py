@@ -20,6 +20,7 @@ BENCHMARKS = [
     ("demo play-through", [sys.executable, os.path.join(HERE, "demo_playthrough.py"), "{build}"],
      ">= 10,000 frames/s in the last room"),
     ("mixer", ["bench/audio_bench"], "a mixed block far below the 23.2 ms it plays for"),
+    ("CD audio", ["bench/cd_audio_bench"], "reading and mixing a second of a track far below 1 s"),
     ("Cinepak", ["bench/video_bench"], "a key frame far below 1/15 s"),
     ("movie files", ["bench/moviefiles_bench"], "reading a movie of 2000 members"),
 ]
