@@ -169,6 +169,22 @@ std::string sheetPathFor(const std::string& imagePath) {
     return stem + ".CUE";
 }
 
+// A sheet in the image's folder whose FILE lines name the image: a dump with a file per track has one
+// sheet for all of them, named after none.
+std::optional<std::string> sheetNaming(const std::string& imagePath) {
+    const std::string folder = folderOf(imagePath);
+    const std::string imageName = asciiLowerCopy(fileNameOf(imagePath));
+    for (const std::string& entry : platform::listFolder(folder)) {
+        if (!endsWithCue(entry)) continue;
+        const std::string path = joinPath(folder, entry);
+        const std::optional<std::string> text = readCueText(path);
+        if (!text) continue;
+        for (const CueFile& file : parseCueTracks(*text).files)
+            if (asciiLowerCopy(fileNameOf(file.name)) == imageName) return path;
+    }
+    return std::nullopt;
+}
+
 // The file a sheet names: beside the sheet, in any letter case. A sheet of one file (or none) plays
 // from the image it was found for when that is a file of its own, so a renamed BIN still plays.
 std::unique_ptr<CdAudioSource> openSheetFile(const CueFile& file, const std::string& sheetPath,
@@ -273,7 +289,8 @@ CdTrackTable cdTrackTableFromDrive(std::unique_ptr<platform::CdDrive> drive) {
 }
 
 void loadCdAudio(const std::string& imagePath, const std::string& dataFolder) {
-    const std::string sheetPath = resolveHostPath(sheetPathFor(imagePath)).value_or(sheetPathFor(imagePath));
+    std::string sheetPath = resolveHostPath(sheetPathFor(imagePath)).value_or(sheetPathFor(imagePath));
+    if (!platform::pathExists(sheetPath) && !imagePath.empty()) sheetPath = sheetNaming(imagePath).value_or(sheetPath);
     if (const std::optional<std::string> text = readCueText(sheetPath)) {
         const CueTrackList sheet = parseCueTracks(*text);
         const size_t fileCount = sheet.files.size();

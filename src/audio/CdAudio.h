@@ -68,8 +68,9 @@ std::unique_ptr<CdAudioSource> openCdFileSource(const std::string& path, bool bi
 std::unique_ptr<CdAudioSource> openCdWaveSource(const std::string& path);
 
 // The start-up step: the sheet beside `imagePath` (its extension replaced by ".CUE", or the path
-// itself when it names a sheet) and its files; without a sheet, the drive that holds `dataFolder`
-// when it is a CD-ROM drive. Installs the stream into the mixer.
+// itself when it names a sheet, or else a sheet in its folder that names it) and its files; without
+// a sheet, the drive that holds `dataFolder` when it is a CD-ROM drive. Installs the stream into the
+// mixer.
 void loadCdAudio(const std::string& imagePath, const std::string& dataFolder);
 // Installs a ready table (tests, and loadCdAudio).
 void installCdTrackTable(CdTrackTable table);

@@ -356,6 +356,14 @@ TEST_F(CdAudioPlayback, TheSheetIsFoundBesideTheImageInAnyLetterCase) {
     expectTone(mixUntilTrackEnds(), tones_[0], fullMasterLevel, "renamed image");
 }
 
+TEST_F(CdAudioPlayback, AFilePerTrackImageIsFoundThroughTheBinOfItsDataTrack) {
+    writeFilePerTrackImage();
+    loadCdAudio(folder_.path() + "/Game (Track 1).bin", "");  // as unpacking the data track reports it
+    EXPECT_EQ(cdTrackCount(), 4);
+    ASSERT_TRUE(playCdTrack(3));
+    expectTone(mixUntilTrackEnds(), tones_[1], fullMasterLevel, "track 3");
+}
+
 TEST_F(CdAudioPlayback, WithoutASheetThereAreNoTracks) {
     LogCapture log;
     loadCdAudio(folder_.path() + "/TOVRANK_1.BIN", folder_.path());
