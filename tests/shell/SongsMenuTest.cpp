@@ -15,6 +15,7 @@
 #include "shell/GameData.h"
 #include "shell/InputQueue.h"
 #include "shell/StartupServices.h"
+#include "support/Environment.h"
 #include "support/GoldenImage.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -304,6 +305,30 @@ TEST_F(SongsMenuScreens, HeadlessRunsWithoutCdTracksSayNothingAndPlayNoSong) {
     EXPECT_FALSE(runSongsMenu({at(10, 10, 0)}, 2, std::nullopt));
     EXPECT_EQ(log.text().find("The songs are audio tracks"), std::string::npos);
     EXPECT_EQ(events_, then({"sound a.wav", "cd 2"}));  // the CD side logs that track 2 is missing
+}
+
+// In a window run the user hears why the songs are silent; the menu still works. The message box
+// has no display to appear on here, so only the log shows the text.
+TEST_F(SongsMenuScreens, AWindowRunWithoutCdTracksSaysWhereTheSongsComeFrom) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a message box of the system would wait for a user";
+#endif
+    ScopedEnvironment noDisplay{"DISPLAY", std::nullopt};
+    ScopedEnvironment noWayland{"WAYLAND_DISPLAY", std::nullopt};
+    session().headlessMode = false;
+    extensionHooks().cdTrackCount = [] { return 0; };
+    int32_t pumps = 0;
+    startupServices().pumpMessages = [&] {
+        if (pumps++ == 0) postInputEvent(InputEvent::mouseUp, x0 + 10, y0 + 10, 0, 0);
+        if (pumps == 2) stage().quitState = 2;
+    };
+    LogCapture log;
+    EXPECT_FALSE(runSongsMenu({}, 0, std::nullopt));
+    EXPECT_NE(log.text().find("The songs are audio tracks on the CD; they play from a CD image (.CUE + .BIN): "
+                              "start with --bin <TOVRANK_1.CUE>.\n"),
+              std::string::npos)
+        << log.text();
+    EXPECT_EQ(events_, then({"sound a.wav", "cd 2"}));
 }
 
 TEST_F(SongsMenuScreens, WithoutAnIniThePictureIsLiedjesBmpWithNoAreas) {
