@@ -52,7 +52,8 @@ void MixCdTrack(benchmark::State& state) {
     resetCdAudio();
     resetMixerState();
 }
-BENCHMARK(MixCdTrack)->Unit(benchmark::kMicrosecond);
+// Wall-clock time: the file reads count, not only the processor's share.
+BENCHMARK(MixCdTrack)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tovrank
