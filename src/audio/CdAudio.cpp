@@ -289,9 +289,12 @@ CdTrackTable cdTrackTableFromDrive(std::unique_ptr<platform::CdDrive> drive) {
 }
 
 void loadCdAudio(const std::string& imagePath, const std::string& dataFolder) {
-    std::string sheetPath = resolveHostPath(sheetPathFor(imagePath)).value_or(sheetPathFor(imagePath));
-    if (!platform::pathExists(sheetPath) && !imagePath.empty()) sheetPath = sheetNaming(imagePath).value_or(sheetPath);
-    if (const std::optional<std::string> text = readCueText(sheetPath)) {
+    std::string sheetPath;
+    if (!imagePath.empty()) {
+        sheetPath = resolveHostPath(sheetPathFor(imagePath)).value_or(sheetPathFor(imagePath));
+        if (!platform::pathExists(sheetPath)) sheetPath = sheetNaming(imagePath).value_or(sheetPath);
+    }
+    if (const std::optional<std::string> text = sheetPath.empty() ? std::nullopt : readCueText(sheetPath)) {
         const CueTrackList sheet = parseCueTracks(*text);
         const size_t fileCount = sheet.files.size();
         installCdTrackTable(cdTrackTableFromSheet(sheet, [&](const CueFile& file) {

@@ -171,11 +171,11 @@ std::string songsPictureName(const std::string& iniPath) {
 
 std::vector<SongHotspot> readSongHotspots(const std::string& iniPath) {
     std::vector<SongHotspot> hotspots;
-    for (size_t number = 1; number <= maxSongHotspots; ++number) {
-        const std::string value = readIniText(iniPath, songsSection, formatText("hotspot%zu", number));
+    for (int32_t number = 1; number <= int32_t(maxSongHotspots); ++number) {
+        const std::string value = readIniText(iniPath, songsSection, formatText("hotspot%d", number));
         const auto area = parseArea(value);
         if (!area) {
-            if (!value.empty()) logPrintf("[liedjes] hotspot%zu is onleesbaar: %s\n", number, value.c_str());
+            if (!value.empty()) logPrintf("[liedjes] hotspot%d is onleesbaar: %s\n", number, value.c_str());
             break;
         }
         SongHotspot& hotspot = hotspots.emplace_back();
@@ -183,9 +183,9 @@ std::vector<SongHotspot> readSongHotspots(const std::string& iniPath) {
         hotspot.top = (*area)[1];
         hotspot.right = (*area)[2];
         hotspot.bottom = (*area)[3];
-        hotspot.action = parseAction(readIniText(iniPath, songsSection, formatText("action%zu", number)));
-        hotspot.object = readIniInt(iniPath, songsSection, formatText("object%zu", number), 0);
-        hotspot.sound = readIniText(iniPath, songsSection, formatText("sound%zu", number));
+        hotspot.action = parseAction(readIniText(iniPath, songsSection, formatText("action%d", number)));
+        hotspot.object = readIniInt(iniPath, songsSection, formatText("object%d", number), 0);
+        hotspot.sound = readIniText(iniPath, songsSection, formatText("sound%d", number));
         if (hotspot.sound.size() > maxSoundName) hotspot.sound.resize(maxSoundName);
     }
     return hotspots;
