@@ -22,6 +22,7 @@ BENCHMARKS = [
     ("start-up", [sys.executable, os.path.join(HERE, "startup_bench.py"), "{build}"],
      "<= 20 ms of CPU to the demo's first frame"),
     ("mixer", ["bench/audio_bench"], "a mixed block far below the 23.2 ms it plays for"),
+    ("CD audio", ["bench/cd_audio_bench"], "reading and mixing a second of a track far below 1 s"),
     ("Cinepak", ["bench/video_bench"], "a key frame far below 1/15 s"),
     ("movie files", ["bench/moviefiles_bench"], "reading a movie of 2000 members"),
     ("CD-image unpack", [sys.executable, os.path.join(HERE, "iso_unpack_bench.py"), "{build}"],

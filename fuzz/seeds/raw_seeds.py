@@ -109,6 +109,16 @@ CUE_SHEETS = {
     "audio-first": ['FILE "a.bin" BINARY', "TRACK 01 AUDIO", "INDEX 01 00:00:00", 'FILE "b.bin" BINARY',
                     "TRACK 02 MODE1/2352", "INDEX 01 -1:+2:75"],
     "long-line": ["REM " + "x" * 600, 'FILE "' + "n" * 320 + '" BINARY', "TRACK 01 MODE1/2352"],
+    "lead-out": ['FILE "GAME.BIN" BINARY', "TRACK 01 MODE1/2352", "INDEX 01 00:00:00", "TRACK 02 AUDIO",
+                 "INDEX 00 50:10:00", "INDEX 01 50:12:00", "TRACK 03 AUDIO", "INDEX 01 52:00:00",
+                 "REM LEAD-OUT 55:10:20"],
+    "file-per-track": ['FILE "Game (Track 1).bin" BINARY', "  TRACK 01 MODE1/2352", "    INDEX 01 00:00:00",
+                       'FILE "Game (Track 2).bin" BINARY', "  TRACK 02 AUDIO", "    INDEX 00 00:00:00",
+                       "    INDEX 01 00:02:00", 'FILE "Game (Track 3).wav" WAVE', "  TRACK 03 AUDIO",
+                       "    INDEX 01 00:00:00"],
+    "unquoted-motorola": ["FILE game track.bin MOTOROLA", "TRACK 1 AUDIO", "INDEX 1 0:0:0", "TRACK 100 AUDIO",
+                          "INDEX 1 1:0:0", "TRACK 2 AUDIO", "INDEX 0 0:1:0", "INDEX 1 0:2:0",
+                          "REM LEAD-OUT 99999999999:0:0"],
 }
 
 

@@ -31,7 +31,7 @@ using MixSums = std::span<int32_t, mixBlockSamples>;
 // The CD-audio stream's share of a block: adds the samples it reads at unity gain to `sums` and
 // moves its read position on. Called by the mixer under the audio lock.
 using CdAudioStream = void (*)(MixSums sums);
-// The stream until CD tracks can be played: never playing, it adds silence.
+// The stream before a CD track table is loaded: it adds silence.
 void addNoCdAudio(MixSums sums);
 
 inline bool isSoundChannel(int32_t slot) {

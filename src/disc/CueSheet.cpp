@@ -1,5 +1,6 @@
 #include "disc/CueSheet.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -105,27 +106,110 @@ void readCueLine(std::string_view line, CueDataTrack& sheet, int& currentHeaderS
     }
 }
 
-}  // namespace
+// `FILE "name" TYPE`, or an unquoted name up to the last blank before the type.
+std::optional<CueFile> trackFileLine(std::string_view line) {
+    if (!line.starts_with("FILE")) return std::nullopt;
+    CueFile file;
+    if (auto quoted = fileLineName(line)) {
+        file.name = *quoted;
+    } else {
+        line.remove_prefix(4);
+        skipWhitespace(line);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ' ||
+                                 line.back() == '\t'))
+            line.remove_suffix(1);
+        const size_t typeAt = line.find_last_of(" \t");
+        if (typeAt == std::string_view::npos || typeAt == 0) return std::nullopt;
+        file.name = std::string(line.substr(0, std::min(typeAt, maxImageNameLength)));
+        while (!file.name.empty() && (file.name.back() == ' ' || file.name.back() == '\t'))
+            file.name.pop_back();
+        if (file.name.empty()) return std::nullopt;
+    }
+    const size_t typeAt = line.rfind(' ');
+    const std::string_view type = typeAt == std::string_view::npos ? std::string_view() : line.substr(typeAt);
+    file.wave = type.find("WAVE") != std::string_view::npos;
+    file.bigEndian = type.find("MOTOROLA") != std::string_view::npos;
+    return file;
+}
 
-CueDataTrack parseCueSheet(std::string_view text) {
-    CueDataTrack sheet;
-    int currentHeaderSize = 0;
+// `REM LEAD-OUT mm:ss:ff` as a sector number.
+std::optional<int64_t> leadOutLine(std::string_view line) {
+    if (!consumeLiteral(line, "REM LEAD-OUT")) return std::nullopt;
+    auto minutes = consumeNumber(line);
+    if (!minutes || !consumeLiteral(line, ":")) return std::nullopt;
+    auto seconds = consumeNumber(line);
+    if (!seconds || !consumeLiteral(line, ":")) return std::nullopt;
+    auto frames = consumeNumber(line);
+    if (!frames) return std::nullopt;
+    return (*minutes * 60 + *seconds) * 75 + *frames;
+}
+
+bool isImageSector(int64_t sector) {
+    return sector >= 0 && sector <= std::numeric_limits<uint32_t>::max();
+}
+
+// `current` is the index of the track the following lines belong to, or -1.
+void readTrackLine(std::string_view line, CueTrackList& sheet, int& current) {
+    skipBlanks(line);
+    if (auto file = trackFileLine(line)) {
+        sheet.files.push_back(*file);
+    } else if (consumeLiteral(line, "TRACK")) {
+        current = -1;
+        const auto number = consumeNumber(line);
+        if (!number || *number < 1 || *number > maxCueTrackNumber) return;
+        CueTrack& track = sheet.tracks.emplace_back();
+        track.number = int(*number);
+        track.fileIndex = int(sheet.files.size()) - 1;
+        track.audio = line.find("AUDIO") != std::string_view::npos;
+        current = int(sheet.tracks.size()) - 1;
+    } else if (auto index = indexLine(line); index && current >= 0 && isImageSector(index->sector)) {
+        if (index->number == 1) sheet.tracks[size_t(current)].start = index->sector;
+        if (index->number == 0) sheet.tracks[size_t(current)].pregapStart = index->sector;
+    } else if (auto leadOut = leadOutLine(line); leadOut && current >= 0 && isImageSector(*leadOut)) {
+        sheet.tracks[size_t(current)].leadOut = *leadOut;
+    }
+}
+
+// Calls `readLine` with each line of at most 511 characters.
+template <typename LineReader>
+void forEachSheetLine(std::string_view text, LineReader readLine) {
     while (!text.empty()) {
         size_t end = text.find('\n');
         size_t length = end == std::string_view::npos ? text.size() : end + 1;
         if (length > maxLineLength) length = maxLineLength;
-        readCueLine(text.substr(0, length), sheet, currentHeaderSize);
+        readLine(text.substr(0, length));
         text.remove_prefix(length);
     }
+}
+
+}  // namespace
+
+CueTrackList parseCueTracks(std::string_view text) {
+    CueTrackList sheet;
+    int current = -1;
+    forEachSheetLine(text, [&](std::string_view line) { readTrackLine(line, sheet, current); });
     return sheet;
 }
 
-std::optional<CueDataTrack> readCueSheet(const std::string& path) {
+CueDataTrack parseCueSheet(std::string_view text) {
+    CueDataTrack sheet;
+    int currentHeaderSize = 0;
+    forEachSheetLine(text, [&](std::string_view line) { readCueLine(line, sheet, currentHeaderSize); });
+    return sheet;
+}
+
+std::optional<std::string> readCueText(const std::string& path) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(platform::openFile(path, "rb"), &std::fclose);
     if (!file || platform::pathIsFolder(path)) return std::nullopt;
-    std::vector<char> text(maxSheetBytes);
-    size_t got = std::fread(text.data(), 1, text.size(), file.get());
-    return parseCueSheet(std::string_view(text.data(), got));
+    std::string text(maxSheetBytes, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), file.get()));
+    return text;
+}
+
+std::optional<CueDataTrack> readCueSheet(const std::string& path) {
+    auto text = readCueText(path);
+    if (!text) return std::nullopt;
+    return parseCueSheet(*text);
 }
 
 }  // namespace tovrank

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "extensions/SaveLoadDialog.h"
+#include "lingo/Diagnostics.h"
 
 namespace tovrank {
 
@@ -14,7 +15,7 @@ void logNotBuilt(const char* what) {
 ExtensionHooks defaultHooks() {
     ExtensionHooks hooks;
     hooks.cdTrackCount = [] { return 0; };
-    hooks.playCdTrack = [](int32_t) { logNotBuilt("CD-audio"); };
+    hooks.playCdTrack = [](int32_t track) { lingoLog("CD-track %d niet beschikbaar", track); };
     hooks.isCdPlaying = [] { return false; };
     hooks.stopCdTrack = [] {};
     hooks.printBitmapMember = [](int32_t, int32_t, const std::string&, bool) { logNotBuilt("printen"); };

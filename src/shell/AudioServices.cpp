@@ -1,10 +1,15 @@
 #include "shell/AudioServices.h"
 
+#include <string>
+
+#include "audio/CdAudio.h"
 #include "audio/Mixer.h"
 #include "audio/SoundChannels.h"
 #include "audio/WaveFile.h"
+#include "base/Session.h"
 #include "engine/EngineServices.h"
 #include "engine/EngineState.h"
+#include "lingo/Diagnostics.h"
 #include "platform/Audio.h"
 #include "shell/StartupServices.h"
 
@@ -15,6 +20,12 @@ namespace {
 // Cast library and member numbers name a member of the stage's current movie.
 void playMemberOfCurrentMovie(int32_t channel, int32_t castLib, int32_t member) {
     if (Movie* movie = currentContext().movie) playMemberSound(channel, *movie, castLib, member);
+}
+
+// The raw CD image whose audio tracks play, settled by start-up.
+std::string& cdImagePathOfRun() {
+    static std::string path;
+    return path;
 }
 
 static_assert(platform::audioDeviceBufferCount == outputBufferCount);
@@ -34,7 +45,12 @@ AudioDevice platformAudioDevice() {
 }
 
 void openAudioOutputOfRun(bool headless) {
+    loadCdAudio(cdImagePathOfRun(), session().dataFolder);
     openAudioOutput(headless, platformAudioDevice());
+}
+
+void playCdTrackOrLog(int32_t track) {
+    if (!playCdTrack(track)) lingoLog("CD-track %d niet beschikbaar", track);
 }
 
 void installAudioServices() {
@@ -52,6 +68,8 @@ void installAudioServices() {
     audio.startVideoSound = startVideoSound;
     audio.stopVideoSound = stopVideoSound;
     audio.soundingSamples = soundingSamples;
+    resetCdAudio();
+    startupServices().setCdImagePath = [](const std::string& path) { cdImagePathOfRun() = path; };
     startupServices().openAudioOutput = openAudioOutputOfRun;
 }
 

@@ -50,14 +50,6 @@ constexpr std::array<LanguageTitle, 3> nordicTitles = {{
     {"DK", "Tralum og Fribbe"},
 }};
 
-// A user-facing text in Dutch and in English.
-struct UserText {
-    const char* dutch;
-    const char* english;
-};
-const char* chosen(const UserText& text) {
-    return isDutchUi() ? text.dutch : text.english;
-}
 
 constexpr UserText notFoundQuestion = {
     "De spelbestanden van Tovrank & Plimbo zijn niet gevonden.\n\nStop de cd in het cd-station, of kies "
@@ -343,6 +335,10 @@ bool hasSavedGame() {
         if (!readIniText(ini, "Saved games", formatText("GAME%d", slot)).empty()) return true;
     }
     return false;
+}
+
+const char* chosen(const UserText& text) {
+    return isDutchUi() ? text.dutch : text.english;
 }
 
 bool isDutchUi() {

@@ -70,6 +70,13 @@ bool hasSavedGame();
 // The user's interface language is Dutch (texts for the user are Dutch, else English).
 bool isDutchUi();
 
+// A user-facing text in Dutch and in English, and the one for the user's language.
+struct UserText {
+    const char* dutch;
+    const char* english;
+};
+const char* chosen(const UserText& text);
+
 void installGameDataServices(StartupServices& services);
 
 }  // namespace tovrank

@@ -140,8 +140,8 @@ int runTovrank(const std::vector<std::string>& arguments) {
     services.ensureFirstMovie(names, firstMovie);
     movieFinder().startMovieName = names.startMovieName;
     movieFinder().mainMovieAlias = names.mainMovieAlias;
-    services.setCdImagePath(cdImagePathFor(*located, options));
     installAudioServices();
+    services.setCdImagePath(cdImagePathFor(*located, options));
     services.openAudioOutput(session().headlessMode);
 
     if (createWindowUnlessHeadless(options, names) == WindowOutcome::failed) {

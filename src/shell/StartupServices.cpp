@@ -1,6 +1,7 @@
 #include "shell/StartupServices.h"
 
 #include "shell/GameData.h"
+#include "shell/SongsMenu.h"
 
 namespace tovrank {
 
@@ -13,7 +14,9 @@ StartupServices defaultStartupServices() {
     services.createMainWindow = [](int32_t, bool, const std::string&) { return false; };
     services.pumpMessages = [] {};
     services.blitStage = [](const uint32_t*, int32_t, int32_t) {};
-    services.runSongsMenu = [](const LaunchOptions&) { return 1; };
+    services.runSongsMenu = [](const LaunchOptions& options) {
+        return runSongsMenu(options.clicks, options.shotFrames, options.shotFile) ? 1 : 0;
+    };
     return services;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace tovrank {
@@ -60,6 +61,44 @@ INSTANTIATE_TEST_SUITE_P(
         CueCase{"an empty FILE name is no name", "FILE \"\" BINARY\n", "", 0, 0},
         CueCase{"a line of more than 511 characters is read in pieces",
                 "REM " + std::string(507, 'x') + "TRACK 01 MODE1/2352\nINDEX 01 00:00:09\n", "", 16, 9}));
+
+// The track layout for the audio tracks: which FILE holds each track and its index positions.
+TEST(CueTracks, EachTrackKnowsItsFileAndItsIndexPositions) {
+    const CueTrackList sheet = parseCueTracks(
+        "REM LEAD-OUT 00:00:01\n"  // before any track: belongs to none
+        "FILE Game Track 1.bin BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
+        "FILE \"Game (Track 2).wav\" WAVE\n  TRACK 02 AUDIO\n    PREGAP 00:02:00\n    INDEX 01 00:00:00\n"
+        "FILE \"t3.bin\" MOTOROLA\n  TRACK 03 AUDIO\n    INDEX 00 00:00:00\n    INDEX 01 00:02:00\n"
+        "  TRACK 0 AUDIO\n    INDEX 01 00:09:00\n"  // no track 0: its index lines belong to none
+        "  TRACK 104 AUDIO\n    INDEX 01 00:09:00\n"
+        "  TRACK 04 AUDIO\n    INDEX 01 01:00:00\nREM LEAD-OUT 02:00:00\n");
+    ASSERT_EQ(sheet.files.size(), 3u);
+    EXPECT_EQ(sheet.files[0].name, "Game Track 1.bin");
+    EXPECT_FALSE(sheet.files[0].wave || sheet.files[0].bigEndian);
+    EXPECT_EQ(sheet.files[1].name, "Game (Track 2).wav");
+    EXPECT_TRUE(sheet.files[1].wave);
+    EXPECT_TRUE(sheet.files[2].bigEndian);
+    ASSERT_EQ(sheet.tracks.size(), 4u);
+    const struct {
+        int number, fileIndex;
+        bool audio;
+        std::optional<int64_t> pregap, start, leadOut;
+    } expected[] = {
+        {1, 0, false, std::nullopt, 0, std::nullopt},
+        {2, 1, true, std::nullopt, 0, std::nullopt},
+        {3, 2, true, 0, 150, std::nullopt},
+        {4, 2, true, std::nullopt, 4500, 9000},
+    };
+    for (size_t i = 0; i < 4; ++i) {
+        const CueTrack& track = sheet.tracks[i];
+        EXPECT_EQ(track.number, expected[i].number) << i;
+        EXPECT_EQ(track.fileIndex, expected[i].fileIndex) << i;
+        EXPECT_EQ(track.audio, expected[i].audio) << i;
+        EXPECT_EQ(track.pregapStart, expected[i].pregap) << i;
+        EXPECT_EQ(track.start, expected[i].start) << i;
+        EXPECT_EQ(track.leadOut, expected[i].leadOut) << i;
+    }
+}
 
 }  // namespace
 }  // namespace tovrank

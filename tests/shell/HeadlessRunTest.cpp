@@ -6,6 +6,7 @@
 
 #include "base/Files.h"
 #include "engine/PlaybackFixture.h"
+#include "extensions/XObjects.h"
 #include "shell/GameData.h"
 #include "shell/HeadlessInput.h"
 #include "shell/InputQueue.h"
@@ -247,6 +248,59 @@ TEST_F(HeadlessRunTest, ALanguageOptionOnTheDutchEditionIsOnlyNoted) {
 TEST_F(HeadlessRunTest, ASongsMenuRunInHeadlessModeEndsTheProgram) {
     ASSERT_EQ(run({"--shot", "5", "OUT/songs.bmp", "--songs", playbackFixture("game")}), 0);
     EXPECT_EQ(log.find("[einde]"), std::string::npos);
+}
+
+// A 2 x 2 24-bit picture, rows bottom-up.
+std::string tinyBmp() {
+    std::string bmp(54 + 2 * 8, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    bmp[10] = 54;
+    bmp[14] = 40;
+    bmp[18] = 2;
+    bmp[22] = 2;
+    bmp[26] = 1;
+    bmp[28] = 24;
+    return bmp;
+}
+
+// The songs menu of a disc whose image lies beside its folder, as the default image path expects:
+// the track table is loaded in a headless run too, a song plays, and the DLL calls answer from it.
+TEST_F(HeadlessRunTest, AHeadlessSongsRunPlaysFromTheImageBesideTheDataFolder) {
+    const std::filesystem::path disc = std::filesystem::path(out.path()) / "disc";
+    std::filesystem::create_directories(disc);
+    std::filesystem::copy(playbackFixture("game"), disc / "game", std::filesystem::copy_options::recursive);
+    std::ofstream(disc / "game" / "Liedjes.ini") << "[startup]\nhotspot1=0,0,2,2\naction1=music\nobject1=1\n";
+    std::ofstream(disc / "game" / "Liedjes.bmp", std::ios::binary) << tinyBmp();
+    std::ofstream(disc / "TOVRANK_1.BIN", std::ios::binary) << std::string(2352 * 300, '\1');
+    std::ofstream(disc / "TOVRANK_1.CUE") << "FILE \"TOVRANK_1.BIN\" BINARY\n  TRACK 01 MODE1/2352\n"
+                                              "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n";
+    ASSERT_EQ(run({"--shot", "3", "OUT/songs.bmp", "--songs", "--click", "320", "240", "1",
+                   (disc / "game").string()}),
+              0);
+    EXPECT_NE(log.find("[cd] 2 tracks uit "), std::string::npos) << log;
+    EXPECT_NE(log.find("[liedjes] track 2\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("niet beschikbaar"), std::string::npos) << log;
+
+    // Two seconds of track 2: "CDPlaying" turns 0 after that long on the engine clock.
+    const LingoValue glue = engineServices().extensions.createXObject("DLLGLUE");
+    auto call = [&](const char* function, std::vector<LingoValue> arguments) {
+        LingoValue name = LingoValue::string(function);
+        std::vector<LingoValue> all{LingoValue::symbol(intern("mNew")), LingoValue::string("MMSYS.DLL"), name,
+                                    LingoValue::integer(1)};
+        const LingoValue object = callXObjectMethod(glue, all.data(), int(all.size()));
+        arguments.insert(arguments.begin(), LingoValue::symbol(intern("mCall")));
+        return toInteger(callXObjectMethod(object, arguments.data(), int(arguments.size())));
+    };
+    EXPECT_EQ(call("CDPlayTrack", {LingoValue::integer(2)}), 1);
+    EXPECT_EQ(call("CDPlaying", {}), 1);
+    advanceEngineClock(1990);
+    EXPECT_EQ(call("CDPlaying", {}), 1);
+    advanceEngineClock(10);
+    EXPECT_EQ(call("CDPlaying", {}), 0);
+    LogCapture capture;
+    EXPECT_EQ(call("CDPlayTrack", {LingoValue::integer(3)}), 1);
+    EXPECT_EQ(capture.text(), "[lingo] CD-track 3 niet beschikbaar\n");
 }
 
 // After start-up the XObjects answer, and the printing commands take only printing documents: on

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "platform/Platform.h"
+#include "platform/posix/CdMounts.h"
 
 namespace tovrank::platform {
 
@@ -215,16 +216,24 @@ std::string unescapeMountField(const std::string& field) {
 }
 }  // namespace
 
-std::vector<std::string> cdDriveRoots() {
-    std::vector<std::string> roots;
+std::vector<CdMount> cdMounts() {
+    std::vector<CdMount> found;
     std::ifstream mounts("/proc/mounts");
     std::string line;
     while (std::getline(mounts, line)) {
         std::istringstream fields(line);
         std::string device, mountPoint, type;
         if (!(fields >> device >> mountPoint >> type)) continue;
-        if (type == "iso9660" || type == "udf") roots.push_back(unescapeMountField(mountPoint));
+        if (type == "iso9660" || type == "udf")
+            found.push_back({unescapeMountField(device), unescapeMountField(mountPoint)});
     }
+    return found;
+}
+
+std::vector<std::string> cdDriveRoots() {
+    std::vector<std::string> roots;
+    for (const CdMount& mount : cdMounts())
+        roots.push_back(mount.mountPoint);
     return roots;
 }
 
