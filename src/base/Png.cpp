@@ -34,6 +34,7 @@ void appendBytes(void* context, void* data, int size) {
 }  // namespace
 
 std::optional<PngSize> readPngSize(Bytes file) {
+    if (file.size() < pngHeaderSize) return std::nullopt;
     ByteReader reader(file, Endian::Big);
     for (uint8_t expected : pngSignature)
         if (reader.u8() != expected) return std::nullopt;
