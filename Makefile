@@ -7,7 +7,8 @@
 # Every Debian package the build, the tests and the tools need: the one list.
 PACKAGES := cmake ninja-build g++ make python3 pkg-config \
 	libgtest-dev libgmock-dev googletest libbenchmark-dev \
-	libsdl2-dev libx11-dev libhidapi-dev zlib1g-dev libfreetype-dev libfontconfig-dev fonts-liberation \
+	libsdl2-dev libx11-dev libhidapi-dev libstb-dev zlib1g-dev libfreetype-dev libfontconfig-dev \
+	fonts-liberation \
 	g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 \
 	xvfb xdotool imagemagick openbox x11-utils sox espeak-ng ffmpeg genisoimage xorriso \
 	clang libclang-rt-14-dev libcups2-dev cups-daemon poppler-utils \

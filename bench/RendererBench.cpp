@@ -2,7 +2,8 @@
 // 160 x 120 in mixed inks (copy, transparent, matte, blend, background transparent), composed at
 // the scales 1, 2 and 4, and side by side the same pixels written by a plain copy loop (the stage
 // fill and every sprite's rectangle copied from a ready-made source). Prints the time per frame of
-// both and their ratio.
+// both and their ratio. At 2 and 4 the scene is composed a second time with replacement pictures of
+// the stage's scale for half of the bitmaps (as texture packs give them), with the frames per second.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -79,6 +80,25 @@ std::unique_ptr<Scene> buildScene() {
                                 std::min(sprite.locV + spriteHeight, stageHeight)});
     }
     return scene;
+}
+
+// Gives bitmaps 1, 3, 5 and 7 a replacement picture of `scale` times their size, partly see-through.
+void replaceHalfOfTheBitmaps(Scene& scene, int32_t scale) {
+    RendererHooks& hooks = renderer().hooks;
+    hooks.lookupReplacement = [](DecodedBitmap& bitmap, const ArgbPalette&, std::string_view) {
+        return !bitmap.replacementPixels.empty();
+    };
+    for (int32_t i = 0; i < bitmapCount; ++i) {
+        DecodedBitmap& bitmap = *scene.movie.castLibs[0]->members[size_t(i)].bitmapCache;
+        bitmap.replacementPixels.clear();
+        if (i % 2 == 0) continue;
+        bitmap.replacementWidth = spriteWidth * scale;
+        bitmap.replacementHeight = spriteHeight * scale;
+        for (int32_t y = 0; y < bitmap.replacementHeight; ++y)
+            for (int32_t x = 0; x < bitmap.replacementWidth; ++x)
+                bitmap.replacementPixels.push_back((x + y) % 17 == 0 ? 0x20000000u
+                                                                     : 0xFF000000u | uint32_t(x * 977 + y * 131));
+    }
 }
 
 // The floor: the stage fill and every sprite rectangle copied from a source at the same scale.
@@ -159,6 +179,28 @@ int main() {
         }
         std::printf("one sprite moving (scale 1): %.1f us/frame against %.1f for the whole stage, ratio %.2f\n",
                     moving, whole, moving / whole);
+    }
+
+    // Texture packs: half of the bitmaps replaced by pictures drawn at full detail.
+    std::printf("with replacement pictures for 4 of the 8 bitmaps\n");
+    std::printf("scale  compose us/frame  copy us/frame  ratio  frames/s\n");
+    for (int32_t scale : {2, 4}) {
+        replaceHalfOfTheBitmaps(*scene, scale);
+        const size_t size = size_t(stageWidth) * stageHeight * size_t(scale) * size_t(scale);
+        std::vector<uint32_t> composed(size), copied(size);
+        std::vector<uint32_t> source(size_t(spriteWidth) * spriteHeight * size_t(scale) * size_t(scale),
+                                     0xFF808080u);
+        const int32_t frames = 40 / (scale * scale) + 4;
+        double compose = 1e30, copy = 1e30;
+        for (int32_t round = 0; round < 7; ++round) {
+            compose = std::min(compose,
+                               microsecondsPerFrame([&] { composeScaled(composed.data(), scale); }, frames));
+            copy = std::min(
+                copy, microsecondsPerFrame(
+                          [&] { plainCopy(copied.data(), source.data(), scene->rects, scale); }, frames));
+        }
+        std::printf("%5d  %16.1f  %13.1f  %5.2f  %8.0f   (checksums %08x %08x)\n", scale, compose, copy,
+                    compose / copy, 1e6 / compose, checksum(composed), checksum(copied));
     }
 
     // During a palette fade every frame has new colours: the bitmaps are resolved again each time.

@@ -3,8 +3,9 @@
     python3 -m moviekit build raw_seeds.py OUTDIR
 
 writes one folder per target under OUTDIR: score/, sound_resource/, wave_file/, launch_options/,
-lingo_ini/, literal/, cue_sheet/, program_pack/, raw_inflate/, projector/, window_icon/, ini_text/,
-interpreter/ and pad_report/. Each seed is small and valid (or nearly so), so the fuzzer starts from inputs that pass
+lingo_ini/, literal/, cue_sheet/, program_pack/, raw_inflate/, projector/, window_icon/, png_header/,
+ini_text/, interpreter/ and pad_report/. Each seed is small and valid (or nearly so), so the fuzzer
+starts from inputs that pass
 the readers' first checks.
 """
 
@@ -244,6 +245,28 @@ def pad_seeds(out):
     full[29:33] = (10200000).to_bytes(4, "little")
     full[74:78] = zlib.crc32(b"\xa1" + bytes(full[:74])).to_bytes(4, "little")
     out.save(bytes([3]) + bytes(full), "pad_report/dualsense-bluetooth")
+def png_chunk(kind, payload):
+    return struct.pack(">I", len(payload)) + kind + payload + struct.pack(">I", zlib.crc32(kind + payload))
+
+
+def png_file(width, height, depth, colour, rows, interlace=0, extra=b""):
+    """A PNG of raw scanlines (each with its filter byte already in `rows`)."""
+    header = struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, interlace)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + extra +
+            png_chunk(b"IDAT", zlib.compress(rows)) + png_chunk(b"IEND", b""))
+
+
+def png_seeds(out):
+    """PNG files: every colour type the replacements may come in, filters, interlacing, and headers
+    that claim sizes beyond the bound."""
+    rgba = b"".join(bytes([y % 5]) + bytes((x * 40 + y * 7 + c) % 256 for x in range(3) for c in range(4))
+                    for y in range(5))
+    out.save(png_file(3, 5, 8, 6, rgba), "png_header/rgba-filters")
+    out.save(png_file(4, 2, 8, 2, (b"\0" + bytes(range(12))) * 2), "png_header/rgb")
+    out.save(png_file(4, 4, 4, 3, b"\0\x01\x23" * 4, extra=png_chunk(b"PLTE", bytes(range(48)))), "png_header/palette")
+    out.save(png_file(2, 2, 16, 0, b"\0" + bytes(4) + b"\0" + bytes([255] * 4)), "png_header/grey16")
+    out.save(png_file(8, 8, 8, 4, (b"\0" + bytes(16)) * 8, interlace=1), "png_header/interlaced")
+    out.save(png_file(1 << 14, 1 << 14, 8, 6, b"\0" * 5), "png_header/absurd")
 
 
 def build(out):
@@ -259,3 +282,4 @@ def build(out):
     ini_seeds(out)
     interpreter_seeds(out)
     pad_seeds(out)
+    png_seeds(out)

@@ -2,9 +2,9 @@
 // exported through its palette, and a palette's 256 colours.
 #include <cstdio>
 
+#include "base/Png.h"
 #include "inspect/InspectCommands.h"
 #include "inspect/InspectMovie.h"
-#include "inspect/PngWriter.h"
 
 namespace tovrank::inspect {
 

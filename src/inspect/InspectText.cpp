@@ -2,9 +2,9 @@
 // or a rich-text member's plain text (and its picture as an RGBA PNG when OUT.png is given).
 #include <cstdio>
 
+#include "base/Png.h"
 #include "inspect/InspectCommands.h"
 #include "inspect/InspectMovie.h"
-#include "inspect/PngWriter.h"
 
 namespace tovrank::inspect {
 

@@ -94,11 +94,11 @@ void dumpState() {
 void saveFinalShot(const std::string& shotFile) {
     composeStage();
     saveStageBmp(shotFile);
-    const int32_t scale = renderer().hooks.stageScale();
-    const std::vector<uint32_t>& hiRes = stage().hiResBuffer;
-    if (scale >= 2 && hiRes.size() == size_t(stageWidth * scale) * size_t(stageHeight * scale))
-        saveBmp(formatText("%s.hd.bmp", shotFile.c_str()), hiRes.data(), stageWidth * scale,
-                stageHeight * scale);
+    // Headless frames are shown at 640 x 480 only, so the high-resolution stage is composed here.
+    if (const uint32_t* hiRes = composeHiRes()) {
+        const int32_t scale = renderer().hooks.stageScale();
+        saveBmp(formatText("%s.hd.bmp", shotFile.c_str()), hiRes, stageWidth * scale, stageHeight * scale);
+    }
     const MovieContext& context = stage().stageContext;
     logPrintf("frame %d van %s -> %s\n", context.frame, movieNameOr(context, "?"), shotFile.c_str());
 }

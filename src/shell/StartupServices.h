@@ -2,9 +2,9 @@
 // the game data and its INI files, editions and language, texture packs, movies inside the game's
 // programs, CD audio, audio output, the window and the songs menu. Each is one operation in this
 // table; the game data, INI files, editions, language and first movie are those of GameData.h, the
-// songs menu that of SongsMenu.h, the rest are minimal forms that let the game play without those
-// subsystems:
-//   - no texture packs, no audio output (AudioServices.h installs it);
+// songs menu that of SongsMenu.h, the texture packs those of TexturePacks.h, the rest are minimal
+// forms that let the game play without those subsystems:
+//   - no audio output (AudioServices.h installs it);
 //   - no window backend: a run without --shot plays without a window (see Startup.cpp).
 #pragma once
 

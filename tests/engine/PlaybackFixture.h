@@ -14,6 +14,7 @@
 #include "engine/FrameLoop.h"
 #include "engine/Navigation.h"
 #include "engine/Renderer.h"
+#include "engine/TexturePacks.h"
 #include "lingo/BuiltinRegistry.h"
 #include "lingo/Builtins.h"
 #include "lingo/Runtime.h"
@@ -29,6 +30,7 @@ inline std::string playbackFixture(const std::string& name) {
 // Everything playback touches goes back to its start: engine, movies, Lingo runtime, services.
 inline void resetPlayback() {
     resetRenderer();
+    resetTexturePacks();
     resetStageState();
     resetMovieFinder();
     resetLingoRuntime();

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/Files.h"
+#include "base/Png.h"
+#include "base/Text.h"
 #include "engine/PlaybackFixture.h"
+#include "platform/Platform.h"
 #include "shell/HeadlessInput.h"
 #include "shell/InputQueue.h"
 #include "shell/MainLoop.h"
@@ -65,20 +71,12 @@ class GoldenSceneTest : public ::testing::TestWithParam<Scene> {
     ScopedEnvironment appData{"APPDATA", save.path()};
 };
 
-TEST_P(GoldenSceneTest, TheStageMatchesTheGoldenImage) {
-    const Scene& scene = GetParam();
-#ifdef _WIN32
-    // Glyphs come from the system's fonts; the goldens are drawn with FreeType.
-    if (scene.needsFonts) GTEST_SKIP() << "text scenes are compared with FreeType only";
-#endif
-    const std::optional<ArgbImage> actual = play(scene);
-    ASSERT_TRUE(actual) << "no screenshot of " << scene.movie;
-    ASSERT_EQ(actual->width, 640);
-    ASSERT_EQ(actual->height, 480);
-    const auto encoded = testing::encodeRle8Bmp(*actual);
-    ASSERT_TRUE(encoded) << scene.movie << " has more than 256 colours";
+// Compares `actual` with the golden image `name`.bmp (or writes it when blessing).
+void expectGolden(const std::string& name, const ArgbImage& actual) {
+    const auto encoded = testing::encodeRle8Bmp(actual);
+    ASSERT_TRUE(encoded) << name << " has more than 256 colours";
 
-    const std::string goldenPath = std::string(TOVRANK_GOLDEN_DIR) + "/" + scene.movie + ".bmp";
+    const std::string goldenPath = std::string(TOVRANK_GOLDEN_DIR) + "/" + name + ".bmp";
     if (testing::blessingGoldenImages()) {
         ASSERT_TRUE(testing::writeImageFile(goldenPath, *encoded));
         std::printf("blessed %s\n", goldenPath.c_str());
@@ -89,18 +87,109 @@ TEST_P(GoldenSceneTest, TheStageMatchesTheGoldenImage) {
     const std::optional<ArgbImage> golden = testing::decodeRle8Bmp(*goldenBytes);
     ASSERT_TRUE(golden) << goldenPath << " is not an RLE8 BMP";
 
-    const std::string difference = testing::firstDifference(*golden, *actual);
+    const std::string difference = testing::firstDifference(*golden, actual);
     if (!difference.empty()) {
-        const std::string actualPath =
-            std::string(TOVRANK_TEST_OUTPUT_DIR) + "/golden/" + scene.movie + ".bmp";
+        const std::string actualPath = std::string(TOVRANK_TEST_OUTPUT_DIR) + "/golden/" + name + ".bmp";
         testing::writeImageFile(actualPath, *encoded);
-        ADD_FAILURE() << scene.movie << " differs from " << goldenPath << " at " << difference
+        ADD_FAILURE() << name << " differs from " << goldenPath << " at " << difference
                       << "\nactual image: " << actualPath;
     }
 }
 
+TEST_P(GoldenSceneTest, TheStageMatchesTheGoldenImage) {
+    const Scene& scene = GetParam();
+#ifdef _WIN32
+    // Glyphs come from the system's fonts; the goldens are drawn with FreeType.
+    if (scene.needsFonts) GTEST_SKIP() << "text scenes are compared with FreeType only";
+#endif
+    const std::optional<ArgbImage> actual = play(scene);
+    ASSERT_TRUE(actual) << "no screenshot of " << scene.movie;
+    ASSERT_EQ(actual->width, 640);
+    ASSERT_EQ(actual->height, 480);
+    expectGolden(scene.movie, *actual);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenes, GoldenSceneTest, ::testing::ValuesIn(scenes),
                          [](const auto& info) { return std::string(info.param.movie); });
+
+// The bitmaps scene with a texture pack written here: the tile (drawn in eight inks and stretched) is
+// replaced by a picture of `scale` times its size with detail finer than a stage pixel, a
+// see-through corner and a disc in its white middle; the backdrop and the 1-bit stripes keep their
+// own pixels. The pack's size sets the scale, and the high-resolution shot is compared.
+class GoldenHighResolutionTest : public ::testing::TestWithParam<int32_t> {
+  protected:
+    void SetUp() override { resetShell(); }
+    void TearDown() override { resetShell(); }
+
+    int run(const std::vector<std::string>& extra, const std::string& shot) {
+        std::vector<std::string> arguments = {"--shot", "1", shot, "--movie", "bitmaps"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        arguments.push_back(generatedFixturePath("golden"));
+        LogCapture capture;
+        const int status = runTovrank(arguments);
+        resetShell();
+        EXPECT_EQ(status, 0) << capture.text();
+        return status;
+    }
+
+    // The tile's dumped picture, and its file name.
+    std::optional<std::pair<std::string, ArgbPicture>> dumpedTile() {
+        const std::string folder = save.path() + "/TovrankRE/mods/dump/bitmaps";
+        for (const std::string& name : platform::listFolder(folder)) {
+            if (name.rfind("tile_40x40_", 0) != 0) continue;
+            const auto bytes = readWholeFile(folder + "/" + name);
+            if (!bytes) return std::nullopt;
+            if (auto picture = decodePng(*bytes)) return std::make_pair(name, std::move(*picture));
+        }
+        return std::nullopt;
+    }
+
+    static ArgbPicture finer(const ArgbPicture& tile, int32_t scale) {
+        ArgbPicture out{tile.width * scale, tile.height * scale, {}};
+        const int32_t centre = out.width / 2;
+        for (int32_t y = 0; y < out.height; ++y)
+            for (int32_t x = 0; x < out.width; ++x) {
+                uint32_t color = tile.pixels[size_t(y / scale) * size_t(tile.width) + size_t(x / scale)];
+                const bool white = (color & 0xFFFFFF) == 0xFFFFFF;
+                const int32_t dx = x - centre, dy = y - centre;
+                if (!white && (x + y) % 3 == 0) color = 0xFF2040A0;
+                if (white && dx * dx + dy * dy < 11 * 11 * scale * scale) color = 0xFF20A040;
+                if (x < 6 * scale && y < 2 * scale) color = 0x40FF0000;
+                out.pixels.push_back(color);
+            }
+        return out;
+    }
+
+    TempFolder out;
+    TempFolder save;
+    ScopedEnvironment xdg{"XDG_DATA_HOME", save.path()};
+    ScopedEnvironment appData{"APPDATA", save.path()};
+};
+
+TEST_P(GoldenHighResolutionTest, TheHighResolutionShotMatchesTheGoldenImage) {
+    const int32_t scale = GetParam();
+    ASSERT_EQ(run({"--dumptex"}, out.path() + "/dump.bmp"), 0);
+    const auto tile = dumpedTile();
+    ASSERT_TRUE(tile) << "no dump of the tile";
+    const ArgbPicture picture = finer(tile->second, scale);
+    const std::vector<uint8_t> png = encodeArgbPng(picture.pixels.data(), picture.width, picture.height);
+    const std::string textures = save.path() + "/TovrankRE/mods/textures";
+    std::filesystem::create_directories(std::filesystem::u8path(textures));
+    ASSERT_TRUE(testing::writeImageFile(textures + "/" + tile->first, png));
+
+    const std::string shot = out.path() + "/scene.bmp";
+    ASSERT_EQ(run({}, shot), 0);
+    const auto bytes = testing::readImageFile(shot + ".hd.bmp");
+    ASSERT_TRUE(bytes) << "no high-resolution shot";
+    const std::optional<ArgbImage> actual = testing::decodeArgbBmp(*bytes);
+    ASSERT_TRUE(actual);
+    ASSERT_EQ(actual->width, 640 * scale);
+    ASSERT_EQ(actual->height, 480 * scale);
+    expectGolden(formatText("bitmaps-%dx", scale), *actual);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, GoldenHighResolutionTest, ::testing::Values(2, 4),
+                         [](const auto& info) { return formatText("x%d", info.param); });
 
 // The golden image format itself: exact round trips through every RLE8 coding path.
 TEST(GoldenImageTest, EncodingRoundTripsExactly) {

@@ -196,9 +196,15 @@ std::optional<ArgbImage> decodeArgbBmp(std::span<const uint8_t> file) {
 }
 
 std::optional<std::vector<uint8_t>> readImageFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    // Read in one block: high-resolution shots are tens of megabytes.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) return std::nullopt;
+    return bytes;
 }
 
 bool writeImageFile(const std::string& path, const std::vector<uint8_t>& bytes) {
