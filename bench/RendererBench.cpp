@@ -132,6 +132,23 @@ uint32_t checksum(const std::vector<uint32_t>& pixels) {
     return sum;
 }
 
+// One row of the table: the stage composed at `scale` against the plain copy of the same pixels.
+void printCompositionAgainstCopy(const std::vector<SpriteRect>& rects, int32_t scale) {
+    const size_t size = size_t(stageWidth) * stageHeight * size_t(scale) * size_t(scale);
+    std::vector<uint32_t> composed(size), copied(size);
+    std::vector<uint32_t> source(size_t(spriteWidth) * spriteHeight * size_t(scale) * size_t(scale), 0xFF808080u);
+    const int32_t frames = 40 / (scale * scale) + 4;
+    // Rounds alternate so that both loops see the same machine state.
+    double compose = 1e30, copy = 1e30;
+    for (int32_t round = 0; round < 7; ++round) {
+        compose = std::min(compose, microsecondsPerFrame([&] { composeScaled(composed.data(), scale); }, frames));
+        copy = std::min(copy,
+                        microsecondsPerFrame([&] { plainCopy(copied.data(), source.data(), rects, scale); }, frames));
+    }
+    std::printf("%5d  %16.1f  %13.1f  %5.2f  %8.0f   (checksums %08x %08x)\n", scale, compose, copy, compose / copy,
+                1e6 / compose, checksum(composed), checksum(copied));
+}
+
 }  // namespace
 }  // namespace tovrank
 
@@ -142,25 +159,9 @@ int main() {
     composeStage();  // builds the palette tables and the matte masks
 
     std::printf("48 sprites of 160 x 120 (copy, transparent, matte, blend, background transparent)\n");
-    std::printf("scale  compose us/frame  copy us/frame  ratio\n");
-    for (int32_t scale : {1, 2, 4}) {
-        const size_t size = size_t(stageWidth) * stageHeight * size_t(scale) * size_t(scale);
-        std::vector<uint32_t> composed(size), copied(size);
-        std::vector<uint32_t> source(size_t(spriteWidth) * spriteHeight * size_t(scale) * size_t(scale),
-                                     0xFF808080u);
-        const int32_t frames = 40 / (scale * scale) + 4;
-        // Rounds alternate so that both loops see the same machine state.
-        double compose = 1e30, copy = 1e30;
-        for (int32_t round = 0; round < 7; ++round) {
-            compose = std::min(compose,
-                               microsecondsPerFrame([&] { composeScaled(composed.data(), scale); }, frames));
-            copy = std::min(
-                copy, microsecondsPerFrame(
-                          [&] { plainCopy(copied.data(), source.data(), scene->rects, scale); }, frames));
-        }
-        std::printf("%5d  %16.1f  %13.1f  %5.2f   (checksums %08x %08x)\n", scale, compose, copy,
-                    compose / copy, checksum(composed), checksum(copied));
-    }
+    std::printf("scale  compose us/frame  copy us/frame  ratio  frames/s\n");
+    for (int32_t scale : {1, 2, 4})
+        printCompositionAgainstCopy(scene->rects, scale);
 
     // A steady scene where one sprite moves: only the areas it left and entered are composed again.
     {
@@ -186,21 +187,7 @@ int main() {
     std::printf("scale  compose us/frame  copy us/frame  ratio  frames/s\n");
     for (int32_t scale : {2, 4}) {
         replaceHalfOfTheBitmaps(*scene, scale);
-        const size_t size = size_t(stageWidth) * stageHeight * size_t(scale) * size_t(scale);
-        std::vector<uint32_t> composed(size), copied(size);
-        std::vector<uint32_t> source(size_t(spriteWidth) * spriteHeight * size_t(scale) * size_t(scale),
-                                     0xFF808080u);
-        const int32_t frames = 40 / (scale * scale) + 4;
-        double compose = 1e30, copy = 1e30;
-        for (int32_t round = 0; round < 7; ++round) {
-            compose = std::min(compose,
-                               microsecondsPerFrame([&] { composeScaled(composed.data(), scale); }, frames));
-            copy = std::min(
-                copy, microsecondsPerFrame(
-                          [&] { plainCopy(copied.data(), source.data(), scene->rects, scale); }, frames));
-        }
-        std::printf("%5d  %16.1f  %13.1f  %5.2f  %8.0f   (checksums %08x %08x)\n", scale, compose, copy,
-                    compose / copy, 1e6 / compose, checksum(composed), checksum(copied));
+        printCompositionAgainstCopy(scene->rects, scale);
     }
 
     // During a palette fade every frame has new colours: the bitmaps are resolved again each time.
