@@ -150,7 +150,7 @@ void showCursorForPointer() {
 // Controller input plays the mouse; a pointer it moved takes the system pointer along.
 void movePointerForGamePads() {
     if (!applyPadToPointer(platform::mainWindowInForeground(), platform::deviceChangeCount())) return;
-    const StagePoint client = stageToClient(windowShellState().stageRect, stage().mouseH, stage().mouseV);
+    const StagePoint client = stageToClient(currentStageRect(), stage().mouseH, stage().mouseV);
     platform::warpPointer(client.x, client.y);
 }
 
