@@ -294,6 +294,34 @@ const uint32_t* resolvedBitmap(const BitmapPass& pass) {
     return resolved.pixels.data();
 }
 
+// Each picture pixel from column `first / factor` on, written `factor` times (the first one only
+// for what is left of its group).
+template <int32_t factor>
+void repeatColumns(uint32_t* out, const uint32_t* source, int32_t first, int32_t count) {
+    int32_t i = 0;
+    int32_t x = first / factor;
+    for (int32_t phase = first % factor; phase != 0 && phase < factor && i < count; ++phase)
+        out[i++] = source[x];
+    if (first % factor != 0) ++x;
+    for (; i + factor <= count; i += factor, ++x)
+        for (int32_t j = 0; j < factor; ++j)
+            out[i + j] = source[x];
+    for (; i < count; ++i)
+        out[i] = source[x];
+}
+
+// A picture row's pixels for the span's columns. When the span is a whole multiple of the picture's
+// width every pixel is simply repeated, which needs no column table.
+void gatherColumns(uint32_t* out, const uint32_t* source, const int32_t* columns, const PixelSpan& span,
+                   int32_t width) {
+    const int32_t count = span.columns();
+    const int32_t first = span.columnBegin - span.left;
+    if (span.width == 2 * width) return repeatColumns<2>(out, source, first, count);
+    if (span.width == 4 * width) return repeatColumns<4>(out, source, first, count);
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = source[columns[i]];
+}
+
 // Rows of a resolved picture over the span: straight from the picture when each buffer column has a
 // source column of its own, otherwise through the scratch row.
 void drawResolvedRows(const DrawArea& area, const PixelSpan& span, const uint32_t* picture, int32_t width,
@@ -317,12 +345,52 @@ void drawResolvedRows(const DrawArea& area, const PixelSpan& span, const uint32_
     for (int32_t row = span.rowBegin; row < span.rowEnd; ++row) {
         const int32_t sourceY = sourceIndex(height, span.top, span.height, row);
         if (sourceY != gatheredY) {
-            const uint32_t* source = picture + size_t(sourceY) * size_t(width);
-            for (int32_t i = 0; i < count; ++i)
-                gathered[i] = source[columns[i]];
+            gatherColumns(gathered, picture + size_t(sourceY) * size_t(width), columns, span, width);
             gatheredY = sourceY;
         }
         applyInk(areaRow(area, row) + span.columnBegin, gathered, count, k);
+    }
+}
+
+// Rows of a replacement picture over the span, left out where the resolved bitmap leaves its pixel
+// out (a resolved pixel of 0) or where the replacement is mostly see-through. The bitmap row is
+// gathered once per source row; the replacement row is read straight when it has the span's width.
+void drawReplacedRows(const DrawArea& area, const PixelSpan& span, const uint32_t* picture,
+                      const DecodedBitmap& bitmap, InkRow applyInk, int32_t k) {
+    RendererState& state = renderer();
+    const int32_t count = span.columns();
+    mapSourceColumns(state.sourceColumns, bitmap.width, span);
+    const bool straight = bitmap.replacementWidth == span.width;
+    if (!straight) mapSourceColumns(state.replacementColumns, bitmap.replacementWidth, span);
+    uint32_t* gathered = scratch(state.sourceRow, size_t(count) * 2);
+    uint32_t* resolved = gathered + count;
+    int32_t gatheredY = -1;
+    for (int32_t row = span.rowBegin; row < span.rowEnd; ++row) {
+        const int32_t sourceY = sourceIndex(bitmap.height, span.top, span.height, row);
+        if (sourceY != gatheredY) {
+            gatherColumns(gathered, picture + size_t(sourceY) * size_t(bitmap.width), state.sourceColumns.data(),
+                          span, bitmap.width);
+            gatheredY = sourceY;
+        }
+        const int32_t replacementY = sourceIndex(bitmap.replacementHeight, span.top, span.height, row);
+        const uint32_t* replacement =
+            bitmap.replacementPixels.data() + size_t(replacementY) * size_t(bitmap.replacementWidth);
+        if (straight) {
+            // Branch-free so that it runs several pixels at a time: the threshold is the alpha's top bit.
+            static_assert(replacementAlphaThreshold == 0x80);
+            const uint32_t* from = replacement + (span.columnBegin - span.left);
+            for (int32_t i = 0; i < count; ++i) {
+                const uint32_t kept = uint32_t(gathered[i] != 0) & (from[i] >> 31);
+                resolved[i] = (opaque | from[i]) & (0u - kept);
+            }
+        } else {
+            const int32_t* columns = state.replacementColumns.data();
+            for (int32_t i = 0; i < count; ++i) {
+                const uint32_t color = replacement[columns[i]];
+                resolved[i] = gathered[i] != 0 && (color >> 24) >= replacementAlphaThreshold ? opaque | color : 0;
+            }
+        }
+        applyInk(areaRow(area, row) + span.columnBegin, resolved, count, k);
     }
 }
 
@@ -411,9 +479,15 @@ void drawBitmapSprite(const SpriteDraw& draw) {
 
     const bool leavesNothingOut = pass.rule == SkipRule::none && !pass.replaced;
     const InkRow applyInk = leavesNothingOut && inkWritesSource(sprite.ink) ? copyRow : inkRow(sprite.ink);
-    if (!pass.replaced && pass.rule != SkipRule::maskMember) {
-        if (const uint32_t* picture = resolvedBitmap(pass)) {
-            drawResolvedRows(draw.area, span, picture, bitmap->width, bitmap->height, applyInk, k);
+    // A fading replacement is tinted by the colour index under each pixel, so it is resolved row by row.
+    if (pass.rule != SkipRule::maskMember && !(pass.replaced && stageState.fadeRunning)) {
+        BitmapPass indexed = pass;
+        indexed.replaced = false;
+        if (const uint32_t* picture = resolvedBitmap(indexed)) {
+            if (pass.replaced)
+                drawReplacedRows(draw.area, span, picture, *bitmap, applyInk, k);
+            else
+                drawResolvedRows(draw.area, span, picture, bitmap->width, bitmap->height, applyInk, k);
             return;
         }
     }

@@ -218,6 +218,28 @@ TEST_F(BitmapSpriteTest, StretchingPicksTheNearestSourcePixel) {
     EXPECT_EQ(row(200, 200, 3), (std::vector<uint32_t>{grey(1), grey(3), grey(200)}));
 }
 
+// Stretched to a whole multiple of its width and cut by the stage's left edge part way through a
+// repeated pixel: the cut pixel shows for what is left of it, the others in full.
+TEST_F(BitmapSpriteTest, WholeMultipleStretchesRepeatEachPixelFromACutEdge) {
+    movies.bitmap(1, {{1, 2, 3}});
+    struct StretchCase {
+        int32_t width, locH;
+        std::vector<uint32_t> pixels;  // stage row 0 from column 0
+    };
+    const StretchCase cases[] = {
+        {6, -1, {grey(1), grey(2), grey(2), grey(3), grey(3), grey(200)}},
+        {12, -3, {grey(1), grey(2), grey(2), grey(2), grey(2), grey(3), grey(3), grey(3), grey(3), grey(200)}},
+    };
+    for (const StretchCase& c : cases) {
+        SpriteChannel& s = sprite(1, 1, c.locH, 0);
+        s.stretch = 1;
+        s.width = c.width;
+        s.height = 1;
+        composeStage();
+        EXPECT_EQ(row(0, 0, int32_t(c.pixels.size())), c.pixels) << c.width;
+    }
+}
+
 TEST_F(BitmapSpriteTest, APaletteChangeRecoloursBitmapsAlreadyDrawn) {
     movies.bitmap(1, {{0, 100}});
     for (int32_t ink : {Ink::copy, Ink::transparent, Ink::matte, Ink::backgroundTransparent, Ink::blend}) {
@@ -328,6 +350,34 @@ TEST_F(BitmapSpriteTest, ReplacementPicturesAreDrawnAtTheirOwnResolution) {
     EXPECT_EQ(pixelAt(buffer.data(), 2, 21, 20), 0xFFC8C8C8);
     EXPECT_EQ(pixelAt(buffer.data(), 2, 22, 20), 0xFF0000FF);
     EXPECT_EQ(pixelAt(buffer.data(), 2, 20, 21), 0xFF102030);
+}
+
+// Where the ink leaves the bitmap's pixel out, its replacement is left out too, whether the picture
+// has the drawn width or another.
+template <int32_t factor>
+bool replaceWithFlatPicture(DecodedBitmap& bitmap, const ArgbPalette&, std::string_view) {
+    bitmap.replacementWidth = 2 * factor;
+    bitmap.replacementHeight = factor;
+    bitmap.replacementPixels.assign(size_t(2 * factor * factor), 0xFF123456);
+    return true;
+}
+
+TEST_F(BitmapSpriteTest, TheInkLeavesOutReplacementPixelsOverLeftOutBitmapPixels) {
+    for (const int32_t factor : {2, 3}) {
+        renderer().hooks.lookupReplacement = factor == 2 ? replaceWithFlatPicture<2> : replaceWithFlatPicture<3>;
+        movies.bitmap(1, {{0, 100}});
+        SpriteChannel& s = sprite(1, 1, 10, 10);
+        s.ink = Ink::transparent;
+        composeStage();
+        std::vector<uint32_t> buffer(size_t(stageWidth * 2) * size_t(stageHeight * 2));
+        composeScaled(buffer.data(), 2);
+        for (const int32_t y : {20, 21}) {
+            EXPECT_EQ(pixelAt(buffer.data(), 2, 20, y), grey(200)) << factor;
+            EXPECT_EQ(pixelAt(buffer.data(), 2, 21, y), grey(200)) << factor;
+            EXPECT_EQ(pixelAt(buffer.data(), 2, 22, y), 0xFF123456) << factor;
+            EXPECT_EQ(pixelAt(buffer.data(), 2, 23, y), 0xFF123456) << factor;
+        }
+    }
 }
 
 TEST_F(BitmapSpriteTest, AFadeToBlackDarkensReplacementPicturesByTheirPaletteEntries) {
