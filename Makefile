@@ -10,7 +10,7 @@ PACKAGES := cmake ninja-build g++ make python3 pkg-config \
 	libsdl2-dev libx11-dev libhidapi-dev libstb-dev zlib1g-dev libfreetype-dev libfontconfig-dev \
 	fonts-liberation \
 	g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 \
-	xvfb xdotool imagemagick openbox x11-utils sox espeak-ng ffmpeg genisoimage xorriso \
+	xvfb x11-xkb-utils xdotool imagemagick openbox x11-utils sox espeak-ng ffmpeg genisoimage xorriso \
 	clang libclang-rt-14-dev libcups2-dev cups-daemon poppler-utils \
 	lua5.4
 
