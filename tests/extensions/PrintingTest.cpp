@@ -1,59 +1,25 @@
 // The printing Xtra's document as the game's compiled Lingo drives it: append, setDocumentName,
 // setLandscapeMode, setMargins and print on a document, and the same commands on other values.
-#include <memory>
-#include <tuple>
-
-#include "XObjectTestSupport.h"
-#include "engine/EngineCommands.h"
-#include "engine/EngineServices.h"
+#include "XObjectMovieTest.h"
 #include "engine/EngineState.h"
 #include "extensions/Printing.h"
-#include "lingo/Builtins.h"
-#include "lingo/Objects.h"
-#include "lingo/ScriptLoader.h"
-#include "moviefiles/Movie.h"
-#include "support/Fixtures.h"
 
 namespace tovrank::xobjecttest {
 namespace {
 
-using Printed = std::tuple<int32_t, int32_t, std::string, bool>;
-
-class PrintingTest : public XObjectTest {
+class PrintingTest : public XObjectMovieTest {
   protected:
     void SetUp() override {
-        XObjectTest::SetUp();
-        resetEngineServices();
-        installScriptLoader();
-        movie_ = loadMovie(generatedFixturePath("extensions/xobjects.dir"));
-        setScriptLoader(nullptr);
-        ASSERT_TRUE(movie_);
-        registerLingoBuiltins();
-        registerEngineCommands();
-        engineServices().extensions.createXObject = createXObject;
+        XObjectMovieTest::SetUp();
         engineServices().printing.printCommand = printDocumentCommand;
         builtinHooks().appendToObject = appendToPrintDocument;
-        engineHooks().callXObjectMethod = callXObjectMethod;
-        engineHooks().isXObjectFactory = isXObjectFactory;
-        engineHooks().currentMovie = [this]() -> const Movie* { return movie_.get(); };
         // `member "name"` looks in the movie the stage shows.
         stage().stageContext.movie = movie_.get();
-        extensionHooks().printBitmapMember = [this](int32_t castLib, int32_t member,
-                                                    const std::string& document, bool landscape) {
-            printed_.emplace_back(castLib, member, document, landscape);
-        };
     }
     void TearDown() override {
-        resetEngineServices();
         resetBuiltinHooks();
         resetStageState();
-        XObjectTest::TearDown();
-    }
-
-    std::string run(std::string_view handler) {
-        findOrCreateGlobal(intern("gLog")) = LingoValue();
-        callByName(intern(handler), nullptr, 0);
-        return plainText(*findGlobal(intern("gLog")));
+        XObjectMovieTest::TearDown();
     }
 
     Printed printedMember(std::string_view name, const std::string& document, bool landscape) const {
@@ -69,9 +35,6 @@ class PrintingTest : public XObjectTest {
             ++count;
         return count;
     }
-
-    std::unique_ptr<Movie> movie_;
-    std::vector<Printed> printed_;
 };
 
 // print before any append, then a member kept past an append of a number, the name and orientation

@@ -1,54 +1,16 @@
 // The XObjects as the game's compiled Lingo reaches them: openXLib and xtra, calls through a global
 // of the module's name and through a variable holding an object, and `new` on an Xtra.
-#include <memory>
-#include <tuple>
-
-#include "XObjectTestSupport.h"
-#include "engine/EngineCommands.h"
-#include "engine/EngineServices.h"
-#include "lingo/Builtins.h"
-#include "lingo/Objects.h"
-#include "lingo/ScriptLoader.h"
-#include "moviefiles/Movie.h"
-#include "support/Fixtures.h"
+#include "XObjectMovieTest.h"
 
 namespace tovrank::xobjecttest {
 namespace {
 
-class XObjectMoviesTest : public XObjectTest {
+class XObjectMoviesTest : public XObjectMovieTest {
   protected:
     void SetUp() override {
-        XObjectTest::SetUp();
-        resetEngineServices();
-        installScriptLoader();
-        movie_ = loadMovie(generatedFixturePath("extensions/xobjects.dir"));
-        setScriptLoader(nullptr);
-        ASSERT_TRUE(movie_);
-        registerLingoBuiltins();
-        registerEngineCommands();
+        XObjectMovieTest::SetUp();
         engineServices().extensions.openXLib = openXLib;
-        engineServices().extensions.createXObject = createXObject;
-        engineHooks().callXObjectMethod = callXObjectMethod;
-        engineHooks().isXObjectFactory = isXObjectFactory;
-        engineHooks().currentMovie = [this]() -> const Movie* { return movie_.get(); };
-        extensionHooks().printBitmapMember = [this](int32_t castLib, int32_t member,
-                                                    const std::string& document, bool landscape) {
-            printed_.emplace_back(castLib, member, document, landscape);
-        };
     }
-    void TearDown() override {
-        resetEngineServices();
-        XObjectTest::TearDown();
-    }
-
-    std::string run(std::string_view handler) {
-        findOrCreateGlobal(intern("gLog")) = LingoValue();
-        callByName(intern(handler), nullptr, 0);
-        return plainText(*findGlobal(intern("gLog")));
-    }
-
-    std::unique_ptr<Movie> movie_;
-    std::vector<std::tuple<int32_t, int32_t, std::string, bool>> printed_;
 };
 
 TEST_F(XObjectMoviesTest, TheFileModuleWritesAndReadsBack) {
