@@ -31,43 +31,39 @@ namespace {
 constexpr size_t maxAlertText = 1023;
 constexpr size_t maxXtraName = 63;
 // `new` on an XObject passes the method name and at most this many further arguments.
-constexpr int maxXObjectNewArguments = 7;
+constexpr size_t maxXObjectNewArguments = 7;
 
-const LingoValue& arg(const LingoValue* arguments, int count, int index) {
-    return argumentAt(arguments, count, index);
+void goCommand(LingoValue&, std::span<const LingoValue> arguments) {
+    requestGo(arguments);
 }
 
-void goCommand(LingoValue&, const LingoValue* arguments, int count) {
-    requestGo(arguments, count);
-}
-
-void markerCommand(LingoValue& result, const LingoValue* arguments, int count) {
-    result = LingoValue::integer(markerFrame(currentContext(), toInteger(arg(arguments, count, 0))));
+void markerCommand(LingoValue& result, std::span<const LingoValue> arguments) {
+    result = LingoValue::integer(markerFrame(currentContext(), toInteger(argumentAt(arguments, 0))));
 }
 
 // label(name): the frame of the label, 0 when the movie has none of that name.
-void labelCommand(LingoValue& result, const LingoValue* arguments, int count) {
+void labelCommand(LingoValue& result, std::span<const LingoValue> arguments) {
     const Movie* movie = currentContext().movie;
-    result = LingoValue::integer(movie ? labelFrame(*movie, plainText(arg(arguments, count, 0))) : 0);
+    result = LingoValue::integer(movie ? labelFrame(*movie, plainText(argumentAt(arguments, 0))) : 0);
 }
 
-void updateStageCommand(LingoValue&, const LingoValue*, int) {
+void updateStageCommand(LingoValue&, std::span<const LingoValue>) {
     engineServices().presentation.presentFrame();
 }
 
-void puppetSpriteCommand(LingoValue&, const LingoValue* arguments, int count) {
+void puppetSpriteCommand(LingoValue&, std::span<const LingoValue> arguments) {
     MovieContext& context = currentContext();
-    const int32_t channel = toInteger(arg(arguments, count, 0));
+    const int32_t channel = toInteger(argumentAt(arguments, 0));
     if (context.validChannel(channel))
-        context.channels[size_t(channel)].puppet = isTrue(arg(arguments, count, 1));
+        context.channels[size_t(channel)].puppet = isTrue(argumentAt(arguments, 1));
 }
 
-void memberCommand(LingoValue& result, const LingoValue* arguments, int count) {
-    result = memberRefOf(arg(arguments, count, 0), arg(arguments, count, 1));
+void memberCommand(LingoValue& result, std::span<const LingoValue> arguments) {
+    result = memberRefOf(argumentAt(arguments, 0), argumentAt(arguments, 1));
 }
 
-void scriptCommand(LingoValue& result, const LingoValue* arguments, int count) {
-    const CastMember* member = memberOfRef(memberRefOf(arg(arguments, count, 0), arg(arguments, count, 1)));
+void scriptCommand(LingoValue& result, std::span<const LingoValue> arguments) {
+    const CastMember* member = memberOfRef(memberRefOf(argumentAt(arguments, 0), argumentAt(arguments, 1)));
     if (member && member->script) {
         result = LingoValue::script(member->script);
         return;
@@ -75,132 +71,136 @@ void scriptCommand(LingoValue& result, const LingoValue* arguments, int count) {
     lingoLog("script niet gevonden");
 }
 
-void castLibCommand(LingoValue& result, const LingoValue* arguments, int count) {
-    result = LingoValue::castLib(castLibNumberOf(arg(arguments, count, 0)));
+void castLibCommand(LingoValue& result, std::span<const LingoValue> arguments) {
+    result = LingoValue::castLib(castLibNumberOf(argumentAt(arguments, 0)));
 }
 
 // new(object, arguments ...) and birth: a child object of a script, or an XObject's own `new`.
-void newCommand(LingoValue& result, const LingoValue* arguments, int count) {
+void newCommand(LingoValue& result, std::span<const LingoValue> arguments) {
     static KnownSymbol newMethod("new");
-    const LingoValue& object = arg(arguments, count, 0);
-    const LingoValue* further = count > 1 ? arguments + 1 : nullptr;
-    const int furtherCount = std::max(count - 1, 0);
+    const LingoValue& object = argumentAt(arguments, 0);
+    const std::span<const LingoValue> further = arguments.empty() ? arguments : arguments.subspan(1);
     if (object.kind() == ValueKind::Symbol) return;
     if (object.kind() == ValueKind::XObject) {
         std::array<LingoValue, maxXObjectNewArguments + 1> call;
         call[0] = LingoValue::symbol(newMethod());
-        const int passed = std::min(furtherCount, maxXObjectNewArguments);
-        std::copy(further, further + passed, call.begin() + 1);
-        result = engineHooks().callXObjectMethod(object, call.data(), passed + 1);
+        const size_t passed = std::min(further.size(), maxXObjectNewArguments);
+        std::copy_n(further.begin(), passed, call.begin() + 1);
+        result = engineHooks().callXObjectMethod(object, call.data(), int(passed + 1));
         return;
     }
     if (ScriptRecord* script = object.scriptRecord()) {
-        result = newInstance(script, further, furtherCount);
+        result = newInstance(script, further.data(), int(further.size()));
         return;
     }
     lingoLog("birth/new op geen script");
 }
 
-void spriteCommand(LingoValue& result, const LingoValue* arguments, int count) {
-    result = LingoValue::integer(toInteger(arg(arguments, count, 0)));
+void spriteCommand(LingoValue& result, std::span<const LingoValue> arguments) {
+    result = LingoValue::integer(toInteger(argumentAt(arguments, 0)));
 }
 
-void startTimerCommand(LingoValue&, const LingoValue*, int) {
+void startTimerCommand(LingoValue&, std::span<const LingoValue>) {
     stage().timerStart = engineClock();
 }
 
 // The cursor outside sprites that set their own: Lingo's global `_cursor`.
-void cursorCommand(LingoValue&, const LingoValue* arguments, int count) {
-    findOrCreateGlobal(intern("_cursor")) = arg(arguments, count, 0);
+void cursorCommand(LingoValue&, std::span<const LingoValue> arguments) {
+    findOrCreateGlobal(intern("_cursor")) = argumentAt(arguments, 0);
 }
 
-void dontPassEventCommand(LingoValue&, const LingoValue*, int) {
+void dontPassEventCommand(LingoValue&, std::span<const LingoValue>) {
     stage().dontPassRequested = true;
 }
 
 // halt and quit: every running handler stops and the main loop ends.
-void haltCommand(LingoValue&, const LingoValue*, int) {
+void haltCommand(LingoValue&, std::span<const LingoValue>) {
     stage().quitState = 2;
     abortRequested() = true;
 }
 
-void abortCommand(LingoValue&, const LingoValue*, int) {
+void abortCommand(LingoValue&, std::span<const LingoValue>) {
     abortRequested() = true;
 }
 
-void alertCommand(LingoValue&, const LingoValue* arguments, int count) {
-    const std::string text = boundedCopy(plainText(arg(arguments, count, 0)), maxAlertText);
+void alertCommand(LingoValue&, std::span<const LingoValue> arguments) {
+    const std::string text = boundedCopy(plainText(argumentAt(arguments, 0)), maxAlertText);
     logPrintf("[alert] %s\n", text.c_str());
     if (!session().headlessMode) engineServices().presentation.showMessage(text);
 }
 
-void putCommand(LingoValue&, const LingoValue* arguments, int count) {
+void putCommand(LingoValue&, std::span<const LingoValue> arguments) {
     std::string line = "-- ";
-    for (int i = 0; i < count; ++i) {
-        formatValue(arguments[i], line, true);
+    for (const LingoValue& argument : arguments) {
+        formatValue(argument, line, true);
         line += ' ';
     }
     line += '\n';
     logText(line);
 }
 
-void clearGlobalsCommand(LingoValue&, const LingoValue*, int) {
+void clearGlobalsCommand(LingoValue&, std::span<const LingoValue>) {
     clearGlobals();
 }
 
-void openXLibCommand(LingoValue&, const LingoValue* arguments, int count) {
-    engineServices().extensions.openXLib(arg(arguments, count, 0));
+void openXLibCommand(LingoValue&, std::span<const LingoValue> arguments) {
+    engineServices().extensions.openXLib(argumentAt(arguments, 0));
 }
 
-void xtraCommand(LingoValue& result, const LingoValue* arguments, int count) {
+void xtraCommand(LingoValue& result, std::span<const LingoValue> arguments) {
     result = engineServices().extensions.createXObject(
-        boundedCopy(plainText(arg(arguments, count, 0)), maxXtraName));
+        boundedCopy(plainText(argumentAt(arguments, 0)), maxXtraName));
 }
 
-void windowCommand(LingoValue& result, const LingoValue* arguments, int count) {
-    result = LingoValue::window(&findOrCreateWindow(plainText(arg(arguments, count, 0))));
+void windowCommand(LingoValue& result, std::span<const LingoValue> arguments) {
+    result = LingoValue::window(&findOrCreateWindow(plainText(argumentAt(arguments, 0))));
 }
 
-void openCommand(LingoValue&, const LingoValue* arguments, int count) {
-    if (MovieWindow* window = arg(arguments, count, 0).movieWindow()) openWindow(*window);
+void openCommand(LingoValue&, std::span<const LingoValue> arguments) {
+    if (MovieWindow* window = argumentAt(arguments, 0).movieWindow()) openWindow(*window);
 }
 
-void closeCommand(LingoValue&, const LingoValue* arguments, int count) {
-    if (MovieWindow* window = arg(arguments, count, 0).movieWindow()) closeWindow(*window);
+void closeCommand(LingoValue&, std::span<const LingoValue> arguments) {
+    if (MovieWindow* window = argumentAt(arguments, 0).movieWindow()) closeWindow(*window);
 }
 
-void forgetCommand(LingoValue&, const LingoValue* arguments, int count) {
-    if (MovieWindow* window = arg(arguments, count, 0).movieWindow()) forgetWindow(*window);
+void forgetCommand(LingoValue&, std::span<const LingoValue> arguments) {
+    if (MovieWindow* window = argumentAt(arguments, 0).movieWindow()) forgetWindow(*window);
 }
 
-void pauseCommand(LingoValue&, const LingoValue*, int) {
+void pauseCommand(LingoValue&, std::span<const LingoValue>) {
     currentContext().paused = true;
 }
 
-void continueCommand(LingoValue&, const LingoValue*, int) {
+void continueCommand(LingoValue&, std::span<const LingoValue>) {
     stage().stageContext.paused = false;
     currentContext().paused = false;
 }
 
-void doCommand(LingoValue&, const LingoValue* arguments, int count) {
-    runCommandText(plainText(arg(arguments, count, 0)));
+void doCommand(LingoValue&, std::span<const LingoValue> arguments) {
+    runCommandText(plainText(argumentAt(arguments, 0)));
 }
 
-void printCommand(LingoValue&, const LingoValue* arguments, int count) {
-    engineServices().printing.printCommand("print", arguments, count);
+// The printing service takes the command's arguments as they came.
+void forwardToPrinting(const std::string& command, std::span<const LingoValue> arguments) {
+    engineServices().printing.printCommand(command, arguments.data(), int(arguments.size()));
 }
 
-void setDocumentNameCommand(LingoValue&, const LingoValue* arguments, int count) {
-    engineServices().printing.printCommand("setDocumentName", arguments, count);
+void printCommand(LingoValue&, std::span<const LingoValue> arguments) {
+    forwardToPrinting("print", arguments);
 }
 
-void setLandscapeModeCommand(LingoValue&, const LingoValue* arguments, int count) {
-    engineServices().printing.printCommand("setLandscapeMode", arguments, count);
+void setDocumentNameCommand(LingoValue&, std::span<const LingoValue> arguments) {
+    forwardToPrinting("setDocumentName", arguments);
+}
+
+void setLandscapeModeCommand(LingoValue&, std::span<const LingoValue> arguments) {
+    forwardToPrinting("setLandscapeMode", arguments);
 }
 
 // Commands that have nothing to do: members are decoded on first use and kept, timing is the frame
 // loop's, and there is only one window to bring forward.
-void nothingCommand(LingoValue&, const LingoValue*, int) {}
+void nothingCommand(LingoValue&, std::span<const LingoValue>) {}
 
 struct CommandEntry {
     const char* name;

@@ -46,7 +46,7 @@ void openDeclaredXLibs(const std::string& gameFolder) {
          declaredXLibs(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()))) {
         LingoValue path = LingoValue::string(name);
         LingoValue ignored;
-        openXLib(ignored, &path, 1);
+        openXLib(ignored, {&path, 1});
     }
 }
 

@@ -84,8 +84,8 @@ std::vector<Menu> parseMenuText(std::string_view text) {
     return menus;
 }
 
-void installMenuCommand(LingoValue&, const LingoValue* arguments, int count) {
-    const LingoValue& field = argumentAt(arguments, count, 0);
+void installMenuCommand(LingoValue&, std::span<const LingoValue> arguments) {
+    const LingoValue& field = argumentAt(arguments, 0);
     if (field.kind() == ValueKind::Integer && field.rawInteger() == 0) {
         stage().menus.clear();
         return;

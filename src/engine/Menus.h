@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -20,7 +21,7 @@ namespace tovrank {
 std::vector<Menu> parseMenuText(std::string_view text);
 
 // installMenu field: the menus of the field's text replace the installed ones; 0 removes them.
-void installMenuCommand(LingoValue& result, const LingoValue* arguments, int count);
+void installMenuCommand(LingoValue& result, std::span<const LingoValue> arguments);
 
 int32_t installedMenuCount();
 // Group 2, operand the menu number: 1 the name, 2 the number of menuItems. Writing 1 renames.

@@ -12,6 +12,7 @@
 #include "engine/FrameLoop.h"
 #include "engine/PaletteFade.h"
 #include "engine/Renderer.h"
+#include "lingo/BuiltinRegistry.h"
 #include "lingo/Diagnostics.h"
 #include "lingo/Interpreter.h"
 #include "lingo/Objects.h"
@@ -278,14 +279,14 @@ void switchMovie(Movie& movie, int32_t frame) {
     enterCurrentFrame(true);
 }
 
-void requestGo(const LingoValue* arguments, int count) {
+void requestGo(std::span<const LingoValue> arguments) {
     MovieContext& context = currentContext();
-    if (count >= 2 && !arguments[1].isVoid()) {
+    if (arguments.size() >= 2 && !arguments[1].isVoid()) {
         requestMovieChange(context, arguments[0], arguments[1]);
         return;
     }
     if (!context.movie) return;
-    requestFrame(context, count >= 1 ? arguments[0] : voidValue());
+    requestFrame(context, argumentAt(arguments, 0));
 }
 
 int32_t markerFrame(const MovieContext& context, int32_t offset) {

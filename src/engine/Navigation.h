@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,7 +54,7 @@ void startPlayback(std::string_view name);
 void switchMovie(Movie& movie, int32_t frame);
 
 // Lingo's `go`: records a request in the current context; the next frame advance carries it out.
-void requestGo(const LingoValue* arguments, int count);
+void requestGo(std::span<const LingoValue> arguments);
 
 // marker(offset): the frame of the marker at or before the context's frame (0), of the offset-th
 // marker after the frame (1, 2 ...), or of the offset-th marker before that one (-1, -2 ...). Like

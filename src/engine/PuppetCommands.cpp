@@ -26,8 +26,8 @@ bool isEndOfPuppetPalette(const LingoValue& palette) {
     return palette.kind() == ValueKind::Integer && palette.rawInteger() == 0;
 }
 
-void applyPalette(const PaletteTable& palette, const LingoValue* arguments, int count) {
-    const int32_t speed = count >= 2 ? toInteger(arguments[1]) : 0;
+void applyPalette(const PaletteTable& palette, std::span<const LingoValue> arguments) {
+    const int32_t speed = arguments.size() >= 2 ? toInteger(arguments[1]) : 0;
     if (speed < slowestFadeSpeed || speed > fastestFadeSpeed) {
         setPaletteAtOnce(palette);
         return;
@@ -35,8 +35,8 @@ void applyPalette(const PaletteTable& palette, const LingoValue* arguments, int 
     startPaletteFade(palette, paletteSpeedDuration((speed + 1) / 2));
 }
 
-int32_t transitionDuration(const LingoValue* arguments, int count) {
-    if (count < 2) return defaultTransitionDuration;
+int32_t transitionDuration(std::span<const LingoValue> arguments) {
+    if (arguments.size() < 2) return defaultTransitionDuration;
     const int32_t quarterSeconds = toInteger(arguments[1]);
     if (quarterSeconds <= 0) return shortestTransitionDuration;
     return int32_t(std::min<int64_t>(int64_t(quarterSeconds) * millisecondsPerQuarterSecond, INT32_MAX));
@@ -45,9 +45,9 @@ int32_t transitionDuration(const LingoValue* arguments, int count) {
 }  // namespace
 
 // puppetPalette palette [, speed [, frames]]: the integer 0 hands the palette back to the score.
-void puppetPaletteCommand(LingoValue&, const LingoValue* arguments, int count) {
+void puppetPaletteCommand(LingoValue&, std::span<const LingoValue> arguments) {
     StageState& state = stage();
-    const LingoValue& paletteArgument = argumentAt(arguments, count, 0);
+    const LingoValue& paletteArgument = argumentAt(arguments, 0);
     if (isEndOfPuppetPalette(paletteArgument)) {
         state.puppetPaletteCastLib = 0;
         return;
@@ -58,20 +58,20 @@ void puppetPaletteCommand(LingoValue&, const LingoValue* arguments, int count) {
     if (!member || !castLib || member->type != MemberType::palette) return;
     if (!loadMemberPalette(*castLib, *member) || !member->palette) return;
 
-    applyPalette(*member->palette, arguments, count);
+    applyPalette(*member->palette, arguments);
     state.stageContext.dirty = true;
     state.puppetPaletteCastLib = castLibOfRef(reference);
     state.framePaletteId = memberNumberOfRef(reference);
 }
 
 // puppetTransition code [, time [, chunk size [, changeArea]]]; time counts quarter seconds.
-void puppetTransitionCommand(LingoValue&, const LingoValue* arguments, int count) {
+void puppetTransitionCommand(LingoValue&, std::span<const LingoValue> arguments) {
     TransitionRequest& request = stage().transition;
     request.pending = true;
-    request.code = toInteger(argumentAt(arguments, count, 0));
-    request.duration = transitionDuration(arguments, count);
-    request.chunkSize = count >= 3 ? toInteger(arguments[2]) : defaultChunkSize;
-    request.changeArea = count >= 4 && isTrue(arguments[3]);
+    request.code = toInteger(argumentAt(arguments, 0));
+    request.duration = transitionDuration(arguments);
+    request.chunkSize = arguments.size() >= 3 ? toInteger(arguments[2]) : defaultChunkSize;
+    request.changeArea = arguments.size() >= 4 && isTrue(arguments[3]);
 }
 
 }  // namespace tovrank

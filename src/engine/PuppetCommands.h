@@ -2,11 +2,13 @@
 // from the score.
 #pragma once
 
+#include <span>
+
 #include "lingo/Value.h"
 
 namespace tovrank {
 
-void puppetPaletteCommand(LingoValue& result, const LingoValue* arguments, int count);
-void puppetTransitionCommand(LingoValue& result, const LingoValue* arguments, int count);
+void puppetPaletteCommand(LingoValue& result, std::span<const LingoValue> arguments);
+void puppetTransitionCommand(LingoValue& result, std::span<const LingoValue> arguments);
 
 }  // namespace tovrank

@@ -35,8 +35,8 @@ bool isNoSound(const LingoValue& sound) {
     return sound.isVoid() || (sound.kind() == ValueKind::Integer && sound.rawInteger() == 0);
 }
 
-int32_t fadeTicks(const LingoValue* arguments, int count) {
-    if (count >= 3) return toInteger(arguments[2]);
+int32_t fadeTicks(std::span<const LingoValue> arguments) {
+    if (arguments.size() >= 3) return toInteger(arguments[2]);
     const int32_t tempo = stage().stageContext.tempo;
     return defaultFadeFrames / (tempo <= 0 ? defaultTempo : tempo);
 }
@@ -46,13 +46,13 @@ int32_t ticksToMilliseconds(int32_t ticks) {
     return int32_t(std::clamp<int64_t>(milliseconds, INT32_MIN, INT32_MAX));
 }
 
-void stopSound(const LingoValue* arguments, int count) {
-    engineServices().audio.stopChannel(toInteger(argumentAt(arguments, count, 1)));
+void stopSound(std::span<const LingoValue> arguments) {
+    engineServices().audio.stopChannel(toInteger(argumentAt(arguments, 1)));
 }
 
-void fadeOutSound(const LingoValue* arguments, int count) {
-    const int32_t channel = toInteger(argumentAt(arguments, count, 1));
-    engineServices().audio.fadeOutChannel(channel, ticksToMilliseconds(fadeTicks(arguments, count)));
+void fadeOutSound(std::span<const LingoValue> arguments) {
+    const int32_t channel = toInteger(argumentAt(arguments, 1));
+    engineServices().audio.fadeOutChannel(channel, ticksToMilliseconds(fadeTicks(arguments)));
 }
 
 std::string_view lastPathPart(std::string_view name) {
@@ -79,10 +79,10 @@ std::unique_ptr<SoundSample> loadWave(const std::string& name) {
     return audio.loadWaveFile(fallbackWavePath(name));
 }
 
-void playSoundFile(const LingoValue* arguments, int count) {
-    const int32_t channel = toInteger(argumentAt(arguments, count, 1));
+void playSoundFile(std::span<const LingoValue> arguments) {
+    const int32_t channel = toInteger(argumentAt(arguments, 1));
     const std::string name =
-        count >= 3 ? boundedCopy(plainText(arguments[2]), maxWaveFileName) : std::string();
+        arguments.size() >= 3 ? boundedCopy(plainText(arguments[2]), maxWaveFileName) : std::string();
     std::unique_ptr<SoundSample> sample = loadWave(name);
     if (!sample) {
         lingoLog("sound playFile: %s niet te laden", name.c_str());
@@ -98,7 +98,7 @@ void playSoundFile(const LingoValue* arguments, int count) {
     audio.playSample(channel, *held);
 }
 
-using SoundForm = void (*)(const LingoValue* arguments, int count);
+using SoundForm = void (*)(std::span<const LingoValue> arguments);
 
 struct SoundFormEntry {
     KnownSymbol name;
@@ -129,9 +129,9 @@ void resetLoadedWaves() {
 }
 
 // puppetSound [channel,] sound: no argument stops channel 1; one argument is the sound for channel 1.
-void puppetSoundCommand(LingoValue&, const LingoValue* arguments, int count) {
-    const int32_t channel = count >= 2 ? toInteger(arguments[0]) : 1;
-    const LingoValue& sound = count >= 2 ? arguments[1] : argumentAt(arguments, count, 0);
+void puppetSoundCommand(LingoValue&, std::span<const LingoValue> arguments) {
+    const int32_t channel = arguments.size() >= 2 ? toInteger(arguments[0]) : 1;
+    const LingoValue& sound = arguments.size() >= 2 ? arguments[1] : argumentAt(arguments, 0);
     releaseScoreSound(channel);
     AudioService& audio = engineServices().audio;
     if (isNoSound(sound)) {
@@ -144,18 +144,18 @@ void puppetSoundCommand(LingoValue&, const LingoValue* arguments, int count) {
         audio.playMemberSound(channel, castLibOfRef(reference), memberNumberOfRef(reference));
 }
 
-void soundBusyCommand(LingoValue& result, const LingoValue* arguments, int count) {
-    const bool busy = engineServices().audio.isChannelBusy(toInteger(argumentAt(arguments, count, 0)));
+void soundBusyCommand(LingoValue& result, std::span<const LingoValue> arguments) {
+    const bool busy = engineServices().audio.isChannelBusy(toInteger(argumentAt(arguments, 0)));
     result = LingoValue::integer(busy ? 1 : 0);
     noteEngineTurn();  // a script waiting for a sound to end waits for time
 }
 
-void soundCommand(LingoValue&, const LingoValue* arguments, int count) {
-    const LingoValue& command = argumentAt(arguments, count, 0);
+void soundCommand(LingoValue&, std::span<const LingoValue> arguments) {
+    const LingoValue& command = argumentAt(arguments, 0);
     if (command.kind() != ValueKind::Symbol) return;
     for (SoundFormEntry& entry : soundForms) {
         if (entry.name() == command.rawInteger()) {
-            entry.form(arguments, count);
+            entry.form(arguments);
             return;
         }
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "lingo/Value.h"
 #include "moviefiles/SoundSample.h"
@@ -23,8 +24,8 @@ LoadedWaves& loadedWaves();
 // Stops every channel that plays a loaded file, then releases the files (engine restart, tests).
 void resetLoadedWaves();
 
-void puppetSoundCommand(LingoValue& result, const LingoValue* arguments, int count);
-void soundBusyCommand(LingoValue& result, const LingoValue* arguments, int count);
-void soundCommand(LingoValue& result, const LingoValue* arguments, int count);
+void puppetSoundCommand(LingoValue& result, std::span<const LingoValue> arguments);
+void soundBusyCommand(LingoValue& result, std::span<const LingoValue> arguments);
+void soundCommand(LingoValue& result, std::span<const LingoValue> arguments);
 
 }  // namespace tovrank

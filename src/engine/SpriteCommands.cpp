@@ -10,8 +10,8 @@ namespace tovrank {
 
 namespace {
 
-int32_t integerArgument(const LingoValue* arguments, int count, int index) {
-    return toInteger(argumentAt(arguments, count, index));
+int32_t integerArgument(std::span<const LingoValue> arguments, size_t index) {
+    return toInteger(argumentAt(arguments, index));
 }
 
 // `value` kept to the span [low, high]: low below it, high from it on.
@@ -24,14 +24,14 @@ int32_t constrained(int32_t value, int32_t low, int32_t high) {
 }  // namespace
 
 // spriteBox channel, left, top, right, bottom: stretches the sprite to the box and moves it there.
-void spriteBoxCommand(LingoValue&, const LingoValue* arguments, int count) {
+void spriteBoxCommand(LingoValue&, std::span<const LingoValue> arguments) {
     MovieContext& context = currentContext();
-    const int32_t channel = integerArgument(arguments, count, 0);
+    const int32_t channel = integerArgument(arguments, 0);
     if (!context.validChannel(channel)) return;
-    const int32_t left = integerArgument(arguments, count, 1);
-    const int32_t top = integerArgument(arguments, count, 2);
-    const int32_t right = integerArgument(arguments, count, 3);
-    const int32_t bottom = integerArgument(arguments, count, 4);
+    const int32_t left = integerArgument(arguments, 1);
+    const int32_t top = integerArgument(arguments, 2);
+    const int32_t right = integerArgument(arguments, 3);
+    const int32_t bottom = integerArgument(arguments, 4);
 
     SpriteChannel& sprite = context.channels[size_t(channel)];
     sprite.stretch = 1;
@@ -45,10 +45,10 @@ void spriteBoxCommand(LingoValue&, const LingoValue* arguments, int count) {
 }
 
 // rollOver(channel): whether the pointer is over that sprite; rollOver(): the topmost sprite under it.
-void rollOverCommand(LingoValue& result, const LingoValue* arguments, int count) {
+void rollOverCommand(LingoValue& result, std::span<const LingoValue> arguments) {
     const MovieContext& context = currentContext();
     const ContextPoint pointer = pointerInContext(context);
-    if (count >= 1) {
+    if (!arguments.empty()) {
         result = LingoValue::integer(
             hitTestSprite(context, toInteger(arguments[0]), pointer.x, pointer.y) ? 1 : 0);
         return;
@@ -56,14 +56,14 @@ void rollOverCommand(LingoValue& result, const LingoValue* arguments, int count)
     result = LingoValue::integer(topmostHitSprite(context, pointer.x, pointer.y));
 }
 
-void constrainHCommand(LingoValue& result, const LingoValue* arguments, int count) {
-    const SpriteRect rect = spriteRect(integerArgument(arguments, count, 0));
-    result = LingoValue::integer(constrained(integerArgument(arguments, count, 1), rect.left, rect.right));
+void constrainHCommand(LingoValue& result, std::span<const LingoValue> arguments) {
+    const SpriteRect rect = spriteRect(integerArgument(arguments, 0));
+    result = LingoValue::integer(constrained(integerArgument(arguments, 1), rect.left, rect.right));
 }
 
-void constrainVCommand(LingoValue& result, const LingoValue* arguments, int count) {
-    const SpriteRect rect = spriteRect(integerArgument(arguments, count, 0));
-    result = LingoValue::integer(constrained(integerArgument(arguments, count, 1), rect.top, rect.bottom));
+void constrainVCommand(LingoValue& result, std::span<const LingoValue> arguments) {
+    const SpriteRect rect = spriteRect(integerArgument(arguments, 0));
+    result = LingoValue::integer(constrained(integerArgument(arguments, 1), rect.top, rect.bottom));
 }
 
 }  // namespace tovrank

@@ -3,14 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "lingo/Value.h"
 
 namespace tovrank {
 
-void spriteBoxCommand(LingoValue& result, const LingoValue* arguments, int count);
-void rollOverCommand(LingoValue& result, const LingoValue* arguments, int count);
-void constrainHCommand(LingoValue& result, const LingoValue* arguments, int count);
-void constrainVCommand(LingoValue& result, const LingoValue* arguments, int count);
+void spriteBoxCommand(LingoValue& result, std::span<const LingoValue> arguments);
+void rollOverCommand(LingoValue& result, std::span<const LingoValue> arguments);
+void constrainHCommand(LingoValue& result, std::span<const LingoValue> arguments);
+void constrainVCommand(LingoValue& result, std::span<const LingoValue> arguments);
 
 }  // namespace tovrank

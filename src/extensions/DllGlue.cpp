@@ -26,22 +26,18 @@ constexpr const char* printDocumentName = "Tralum og Fribbe";
 constexpr const char* savedGamesFile = "TRALUM.INI";
 constexpr const char* savedGamesSection = "Saved games";
 
-const LingoValue& arg(const LingoValue* arguments, int count, int index) {
-    return argumentAt(arguments, count, index);
-}
-
-LingoValue cdPlayTrack(const LingoValue* arguments, int count) {
+LingoValue cdPlayTrack(std::span<const LingoValue> arguments) {
     ExtensionHooks& hooks = extensionHooks();
     if (hooks.cdTrackCount() == 0) return LingoValue::integer(0);
-    hooks.playCdTrack(toInteger(arg(arguments, count, 0)));
+    hooks.playCdTrack(toInteger(argumentAt(arguments, 0)));
     return LingoValue::integer(1);
 }
 
-LingoValue cdPlaying(const LingoValue*, int) {
+LingoValue cdPlaying(std::span<const LingoValue>) {
     return LingoValue::integer(extensionHooks().isCdPlaying() ? 1 : 0);
 }
 
-LingoValue cdStop(const LingoValue*, int) {
+LingoValue cdStop(std::span<const LingoValue>) {
     extensionHooks().stopCdTrack();
     return LingoValue::integer(1);
 }
@@ -54,8 +50,8 @@ std::string pictureMemberName(std::string_view text) {
     return "Pic" + std::string(text.substr(digits));
 }
 
-LingoValue printMetaFile(const LingoValue* arguments, int count) {
-    const std::string memberName = pictureMemberName(plainText(arg(arguments, count, 0)));
+LingoValue printMetaFile(std::span<const LingoValue> arguments) {
+    const std::string memberName = pictureMemberName(plainText(argumentAt(arguments, 0)));
     const Movie* movie = engineHooks().currentMovie();
     const int32_t ref = movie ? findMemberByName(*movie, memberName, 0) : 0;
     const int32_t castLibNumber = ref >> 16;
@@ -86,27 +82,27 @@ int32_t headlessSaveSlot(bool loading) {
     return slot;
 }
 
-LingoValue loadSaveGame(const LingoValue* arguments, int count) {
-    const bool loading = toInteger(arg(arguments, count, 1)) != 0;
+LingoValue loadSaveGame(std::span<const LingoValue> arguments) {
+    const bool loading = toInteger(argumentAt(arguments, 1)) != 0;
     if (session().headlessMode) return LingoValue::integer(headlessSaveSlot(loading));
     return LingoValue::integer(extensionHooks().showSaveLoadDialog(loading));
 }
 
 // Headless runs answer from the fixed table, so that they do not depend on the machine's keyboard.
-LingoValue vkKeyScan(const LingoValue* arguments, int count) {
-    const int32_t character = toInteger(arg(arguments, count, 0));
+LingoValue vkKeyScan(std::span<const LingoValue> arguments) {
+    const int32_t character = toInteger(argumentAt(arguments, 0));
     return LingoValue::integer(session().headlessMode ? virtualKeyScan(character)
                                                       : layoutVirtualKeyScan(character));
 }
 
-LingoValue refreshWindow(const LingoValue*, int) {
+LingoValue refreshWindow(std::span<const LingoValue>) {
     extensionHooks().markStageDirty();
     return LingoValue::integer(1);
 }
 
 struct LibraryFunction {
     const char* name;
-    LingoValue (*perform)(const LingoValue* arguments, int count);
+    LingoValue (*perform)(std::span<const LingoValue> arguments);
 };
 
 constexpr std::array libraryFunctions{
@@ -117,21 +113,21 @@ constexpr std::array libraryFunctions{
 };
 
 // (library, function, ...): only the function name is kept.
-LingoValue dllNew(XObjectInstance&, const LingoValue* arguments, int count) {
+LingoValue dllNew(XObjectInstance&, std::span<const LingoValue> arguments) {
     LingoValue object = newXObject(XObjectKind::DllGlue, false);
     object.xobjectInstance()->functionName =
-        boundedCopy(plainText(arg(arguments, count, 1)), maxFunctionName);
+        boundedCopy(plainText(argumentAt(arguments, 1)), maxFunctionName);
     return object;
 }
 
-LingoValue dllWindowHandle(XObjectInstance&, const LingoValue*, int) {
+LingoValue dllWindowHandle(XObjectInstance&, std::span<const LingoValue>) {
     return LingoValue::integer(1);
 }
 
 // Unknown functions answer 1 so that the game carries on.
-LingoValue dllCall(XObjectInstance& self, const LingoValue* arguments, int count) {
+LingoValue dllCall(XObjectInstance& self, std::span<const LingoValue> arguments) {
     for (const LibraryFunction& function : libraryFunctions)
-        if (equalsIgnoreCase(function.name, self.functionName)) return function.perform(arguments, count);
+        if (equalsIgnoreCase(function.name, self.functionName)) return function.perform(arguments);
     lingoLog("MMSYS.%s niet ge\xEFmplementeerd", self.functionName.c_str());
     return LingoValue::integer(1);
 }

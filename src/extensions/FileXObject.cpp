@@ -49,9 +49,9 @@ std::unique_ptr<OpenFile> openForWriting(const std::string& name, bool append) {
 }
 
 // (mode, file)
-LingoValue fileNew(XObjectInstance&, const LingoValue* arguments, int count) {
-    const std::string mode = plainText(argumentAt(arguments, count, 0));
-    const std::optional<std::string> name = checkedGameFileName(plainText(argumentAt(arguments, count, 1)));
+LingoValue fileNew(XObjectInstance&, std::span<const LingoValue> arguments) {
+    const std::string mode = plainText(argumentAt(arguments, 0));
+    const std::optional<std::string> name = checkedGameFileName(plainText(argumentAt(arguments, 1)));
     if (!name) return LingoValue::integer(fileNotFound);
     const bool write = equalsIgnoreCase(mode, "write");
     const bool append = equalsIgnoreCase(mode, "append");
@@ -63,7 +63,7 @@ LingoValue fileNew(XObjectInstance&, const LingoValue* arguments, int count) {
 }
 
 // Up to and including the next carriage return; a line feed after it starts the next line.
-LingoValue fileReadLine(XObjectInstance& self, const LingoValue*, int) {
+LingoValue fileReadLine(XObjectInstance& self, std::span<const LingoValue>) {
     OpenFile& file = *self.file;
     std::string line;
     line.reserve(firstLineCapacity);
@@ -75,7 +75,7 @@ LingoValue fileReadLine(XObjectInstance& self, const LingoValue*, int) {
     return LingoValue::string(line);
 }
 
-LingoValue fileReadFile(XObjectInstance& self, const LingoValue*, int) {
+LingoValue fileReadFile(XObjectInstance& self, std::span<const LingoValue>) {
     OpenFile& file = *self.file;
     const size_t start = std::min(file.position, file.bytes.size());
     file.position = file.bytes.size();
@@ -84,20 +84,20 @@ LingoValue fileReadFile(XObjectInstance& self, const LingoValue*, int) {
 }
 
 // 0 at the end, like a zero byte.
-LingoValue fileReadChar(XObjectInstance& self, const LingoValue*, int) {
+LingoValue fileReadChar(XObjectInstance& self, std::span<const LingoValue>) {
     OpenFile& file = *self.file;
     if (file.position >= file.bytes.size()) return LingoValue::integer(0);
     return LingoValue::integer(file.bytes[file.position++]);
 }
 
-LingoValue fileWriteString(XObjectInstance& self, const LingoValue* arguments, int count) {
-    const std::string text = plainText(argumentAt(arguments, count, 0));
+LingoValue fileWriteString(XObjectInstance& self, std::span<const LingoValue> arguments) {
+    const std::string text = plainText(argumentAt(arguments, 0));
     if (self.file->output) std::fwrite(text.data(), 1, text.size(), self.file->output);
     return LingoValue();
 }
 
-LingoValue fileWriteChar(XObjectInstance& self, const LingoValue* arguments, int count) {
-    if (self.file->output) std::fputc(toInteger(argumentAt(arguments, count, 0)) & 0xFF, self.file->output);
+LingoValue fileWriteChar(XObjectInstance& self, std::span<const LingoValue> arguments) {
+    if (self.file->output) std::fputc(toInteger(argumentAt(arguments, 0)) & 0xFF, self.file->output);
     return LingoValue();
 }
 

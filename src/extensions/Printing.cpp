@@ -33,9 +33,10 @@ bool isBitmapMember(int32_t reference) {
 }  // namespace
 
 void printDocumentCommand(const std::string& command, const LingoValue* arguments, int count) {
-    PrintDocument* document = documentOf(argumentAt(arguments, count, 0));
+    const std::span<const LingoValue> given(arguments, size_t(count));
+    PrintDocument* document = documentOf(argumentAt(given, 0));
     if (!document) return;
-    const LingoValue& value = argumentAt(arguments, count, 1);
+    const LingoValue& value = argumentAt(given, 1);
     if (equalsIgnoreCase(command, "setDocumentName")) {
         document->documentName = boundedCopy(plainText(value), maxDocumentName);
     } else if (equalsIgnoreCase(command, "setLandscapeMode")) {

@@ -40,13 +40,9 @@ const ModuleName* findModule(std::string_view name) {
     return nullptr;
 }
 
-const LingoValue& arg(const LingoValue* arguments, int count, int index) {
-    return argumentAt(arguments, count, index);
-}
-
 // ---- kind 1: INI files ----------------------------------------------------------------------------
 
-LingoValue iniNew(XObjectInstance&, const LingoValue*, int) {
+LingoValue iniNew(XObjectInstance&, std::span<const LingoValue>) {
     return newXObject(XObjectKind::Ini, false);
 }
 
@@ -57,39 +53,39 @@ std::optional<std::string> iniFilePath(const LingoValue& name) {
 }
 
 // (section, key, default, size, file)
-LingoValue iniGetString(XObjectInstance&, const LingoValue* arguments, int count) {
-    const std::optional<std::string> path = iniFilePath(arg(arguments, count, 4));
-    const std::string fallback = boundedCopy(plainText(arg(arguments, count, 2)), maxProfileString);
+LingoValue iniGetString(XObjectInstance&, std::span<const LingoValue> arguments) {
+    const std::optional<std::string> path = iniFilePath(argumentAt(arguments, 4));
+    const std::string fallback = boundedCopy(plainText(argumentAt(arguments, 2)), maxProfileString);
     std::string text =
-        path ? readProfileString(*path, plainText(arg(arguments, count, 0)),
-                                 plainText(arg(arguments, count, 1)), fallback, maxProfileString)
+        path ? readProfileString(*path, plainText(argumentAt(arguments, 0)),
+                                 plainText(argumentAt(arguments, 1)), fallback, maxProfileString)
              : fallback;
-    const int32_t size = toInteger(arg(arguments, count, 3));
+    const int32_t size = toInteger(argumentAt(arguments, 3));
     if (size >= 1 && text.size() >= size_t(size)) text.resize(size_t(size) - 1);
     return LingoValue::string(text);
 }
 
 // (section, key, default, file)
-LingoValue iniGetInt(XObjectInstance&, const LingoValue* arguments, int count) {
-    const int32_t fallback = toInteger(arg(arguments, count, 2));
-    const std::optional<std::string> path = iniFilePath(arg(arguments, count, 3));
+LingoValue iniGetInt(XObjectInstance&, std::span<const LingoValue> arguments) {
+    const int32_t fallback = toInteger(argumentAt(arguments, 2));
+    const std::optional<std::string> path = iniFilePath(argumentAt(arguments, 3));
     if (!path) return LingoValue::integer(fallback);
-    return LingoValue::integer(readProfileInt(*path, plainText(arg(arguments, count, 0)),
-                                              plainText(arg(arguments, count, 1)), fallback));
+    return LingoValue::integer(readProfileInt(*path, plainText(argumentAt(arguments, 0)),
+                                              plainText(argumentAt(arguments, 1)), fallback));
 }
 
 // (section, key, value, file). The edit starts from the file where it is read, but the result always
 // goes to the save folder, where later reads find it first.
-LingoValue iniWriteString(XObjectInstance&, const LingoValue* arguments, int count) {
-    const std::optional<std::string> name = checkedGameFileName(plainText(arg(arguments, count, 3)));
+LingoValue iniWriteString(XObjectInstance&, std::span<const LingoValue> arguments) {
+    const std::optional<std::string> name = checkedGameFileName(plainText(argumentAt(arguments, 3)));
     if (!name) return LingoValue::integer(0);
     const std::optional<std::string> source = resolveGameFile(*name);
     const std::optional<std::string> target = gameFileForWriting(*name);
     if (!source || !target) return LingoValue::integer(0);
-    const std::string key = plainText(arg(arguments, count, 1));
-    const std::string value = plainText(arg(arguments, count, 2));
+    const std::string key = plainText(argumentAt(arguments, 1));
+    const std::string value = plainText(argumentAt(arguments, 2));
     const bool written =
-        writeProfileString(*source, *target, plainText(arg(arguments, count, 0)), key, value);
+        writeProfileString(*source, *target, plainText(argumentAt(arguments, 0)), key, value);
     return LingoValue::integer(written ? 1 : 0);
 }
 
@@ -102,20 +98,20 @@ constexpr std::array iniMethodList{
 
 // ---- kind 3: movie utilities ----------------------------------------------------------------------
 
-LingoValue movUtilsNew(XObjectInstance&, const LingoValue*, int) {
+LingoValue movUtilsNew(XObjectInstance&, std::span<const LingoValue>) {
     return newXObject(XObjectKind::MovUtils, false);
 }
 
 // The game keeps its INI files in the Windows folder; the save folder stands in for it.
-LingoValue movUtilsWindowsPath(XObjectInstance&, const LingoValue*, int) {
+LingoValue movUtilsWindowsPath(XObjectInstance&, std::span<const LingoValue>) {
     std::string_view folder = session().saveFolder;
     while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/'))
         folder.remove_suffix(1);
     return LingoValue::string(folder);
 }
 
-LingoValue movUtilsTrim(XObjectInstance&, const LingoValue* arguments, int count) {
-    const std::string text = plainText(arg(arguments, count, 0));
+LingoValue movUtilsTrim(XObjectInstance&, std::span<const LingoValue> arguments) {
+    const std::string text = plainText(argumentAt(arguments, 0));
     constexpr const char* whiteSpace = " \t\n\v\f\r";
     const size_t first = text.find_first_not_of(whiteSpace);
     if (first == std::string::npos) return LingoValue::string("");
@@ -239,7 +235,7 @@ LingoValue callXObjectMethod(const LingoValue& object, const LingoValue* argumen
         const XObjectMethodEntry& entry = table.entries[i];
         if (!equalsIgnoreCase(entry.name, methodName)) continue;
         if (entry.needsKindData && !hasKindData(*self)) break;
-        return entry.method(*self, arguments + 1, count - 1);
+        return entry.method(*self, {arguments + 1, size_t(count - 1)});
     }
     return unsupportedMethod(*self, method);
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,7 @@ std::string xlibGlobalName(XObjectKind kind, const std::string& writtenName);
 std::string xlibNameOfPath(const std::string& path);
 
 // ---- per-kind method tables (one file each) ----
-using XObjectMethod = LingoValue (*)(XObjectInstance& self, const LingoValue* arguments, int count);
+using XObjectMethod = LingoValue (*)(XObjectInstance& self, std::span<const LingoValue> arguments);
 struct XObjectMethodEntry {
     const char* name;
     XObjectMethod method;

@@ -2,7 +2,9 @@
 // the entry points of emulated external code. The first registration of a name wins.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "lingo/Value.h"
@@ -11,10 +13,11 @@ namespace tovrank {
 
 // Writes one value into `result`; the arguments stay owned by the caller. A missing argument reads
 // as void: use argumentAt.
-using NativeFunction = void (*)(LingoValue& result, const LingoValue* arguments, int count);
+using NativeFunction = void (*)(LingoValue& result, std::span<const LingoValue> arguments);
 
-inline const LingoValue& argumentAt(const LingoValue* arguments, int count, int index) {
-    return index < count ? arguments[index] : voidValue();
+// The argument at `index`, or the shared void value past the end.
+inline const LingoValue& argumentAt(std::span<const LingoValue> arguments, size_t index) {
+    return index < arguments.size() ? arguments[index] : voidValue();
 }
 
 // Returns the name's symbol.

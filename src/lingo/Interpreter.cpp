@@ -148,7 +148,7 @@ struct ArgumentList {
     LingoValue* data() const { return block() ? block()->items.data() : nullptr; }
     int count() const { return block() ? int(block()->items.size()) : 0; }
     bool wantsResult() const { return !block() || !block()->noResult; }
-    const LingoValue& first() const { return argumentAt(data(), count(), 0); }
+    const LingoValue& first() const { return argumentAt({data(), size_t(count())}, 0); }
 };
 
 ArgumentList popArguments(Execution& x) {

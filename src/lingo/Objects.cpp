@@ -69,7 +69,7 @@ bool isBirthOrNew(int32_t name) {
 
 // ---- the methods every factory object has ----
 
-using FactoryMethod = LingoValue (*)(InstanceBlock& object, const LingoValue* arguments, int count);
+using FactoryMethod = LingoValue (*)(InstanceBlock& object, std::span<const LingoValue> arguments);
 
 // The slot of a storage position, grown on demand; nullptr outside 1 … maxFactoryStorage.
 LingoValue* storageSlot(InstanceBlock& object, const LingoValue& position, bool grow) {
@@ -86,24 +86,24 @@ LingoValue* storageSlot(InstanceBlock& object, const LingoValue& position, bool 
     return &object.storage[size_t(index) - 1];
 }
 
-LingoValue factoryPut(InstanceBlock& object, const LingoValue* arguments, int count) {
-    if (LingoValue* slot = storageSlot(object, argumentAt(arguments, count, 1), true))
-        *slot = argumentAt(arguments, count, 2);
+LingoValue factoryPut(InstanceBlock& object, std::span<const LingoValue> arguments) {
+    if (LingoValue* slot = storageSlot(object, argumentAt(arguments, 1), true))
+        *slot = argumentAt(arguments, 2);
     return LingoValue();
 }
 
 // A position never put reads as void.
-LingoValue factoryGet(InstanceBlock& object, const LingoValue* arguments, int count) {
-    const LingoValue* slot = storageSlot(object, argumentAt(arguments, count, 1), false);
+LingoValue factoryGet(InstanceBlock& object, std::span<const LingoValue> arguments) {
+    const LingoValue* slot = storageSlot(object, argumentAt(arguments, 1), false);
     return slot ? *slot : LingoValue();
 }
 
-LingoValue factoryName(InstanceBlock& object, const LingoValue*, int) {
+LingoValue factoryName(InstanceBlock& object, std::span<const LingoValue>) {
     return LingoValue::string(std::string(symbolName(object.script ? object.script->factoryName : -1)));
 }
 
 // The object's properties and slots are released; it answers nothing from then on.
-LingoValue factoryDispose(InstanceBlock& object, const LingoValue*, int) {
+LingoValue factoryDispose(InstanceBlock& object, std::span<const LingoValue>) {
     object.disposed = true;
     releaseHeldValues(object);
     return LingoValue();
@@ -111,14 +111,14 @@ LingoValue factoryDispose(InstanceBlock& object, const LingoValue*, int) {
 
 bool respondsTo(const InstanceBlock& object, int32_t method);
 
-LingoValue factoryRespondsTo(InstanceBlock& object, const LingoValue* arguments, int count) {
-    const LingoValue& method = argumentAt(arguments, count, 1);
+LingoValue factoryRespondsTo(InstanceBlock& object, std::span<const LingoValue> arguments) {
+    const LingoValue& method = argumentAt(arguments, 1);
     return LingoValue::integer(method.kind() == ValueKind::Symbol && respondsTo(object, method.rawInteger()));
 }
 
-LingoValue factoryPerform(InstanceBlock& object, const LingoValue* arguments, int count) {
-    if (count < 2) return LingoValue();
-    std::vector<LingoValue> message(arguments + 1, arguments + count);
+LingoValue factoryPerform(InstanceBlock& object, std::span<const LingoValue> arguments) {
+    if (arguments.size() < 2) return LingoValue();
+    std::vector<LingoValue> message(arguments.begin() + 1, arguments.end());
     return sendToObject(LingoValue::instance(&object), message.data(), int(message.size()));
 }
 
@@ -274,7 +274,7 @@ bool isFactoryObject(const InstanceBlock& instance) {
 }
 
 LingoValue callFactory(ScriptRecord* factory, const LingoValue* arguments, int count) {
-    const LingoValue& message = argumentAt(arguments, count, 0);
+    const LingoValue& message = argumentAt({arguments, size_t(count)}, 0);
     if (!factory || message.kind() != ValueKind::Symbol) return LingoValue();
     const int32_t method = message.rawInteger();
     std::vector<LingoValue> callArguments(arguments, arguments + count);
@@ -303,13 +303,13 @@ LingoValue sendToObject(const LingoValue& object, LingoValue* arguments, int cou
     if (FactoryMethod predefined = findFactoryMethod(method)) {
         // Keeps the object alive while a method may drop the last variable that holds it.
         LingoValue held = object;
-        return predefined(*instance, arguments, count);
+        return predefined(*instance, {arguments, size_t(count)});
     }
     return LingoValue();
 }
 
 LingoValue callByName(int32_t name, const LingoValue* arguments, int count) {
-    const LingoValue& first = argumentAt(arguments, count, 0);
+    const LingoValue& first = argumentAt({arguments, size_t(count)}, 0);
     if (InstanceBlock* instance = first.instanceBlock()) {
         if (HandlerMatch match = findInstanceHandler(instance, name))
             return callHandler(match.script, match.handler, arguments, count);
@@ -323,7 +323,7 @@ LingoValue callByName(int32_t name, const LingoValue* arguments, int count) {
         return callHandler(match.script, match.handler, arguments, count);
     if (NativeFunction function = findBuiltin(name)) {
         LingoValue result;
-        function(result, arguments, count);
+        function(result, {arguments, size_t(count)});
         return result;
     }
     if (ScriptRecord* factory = findFactory(engineHooks().currentMovie(), name); factory && first.kind() == ValueKind::Symbol)

@@ -32,7 +32,7 @@ class CommandTest : public PlaybackTest {
         const NativeFunction function = findBuiltin(intern(name));
         EXPECT_NE(function, nullptr) << name;
         LingoValue result;
-        if (function) function(result, arguments.data(), int(arguments.size()));
+        if (function) function(result, arguments);
         return result;
     }
 

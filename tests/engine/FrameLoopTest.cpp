@@ -144,7 +144,7 @@ TEST_F(FrameLoopTest, GoRequests) {
         play("events");
         clearNotes();
         LogCapture log;
-        requestGo(c.arguments.data(), int(c.arguments.size()));
+        requestGo(c.arguments);
         playerTick();
         EXPECT_EQ(frame(), c.frameAfterTick) << c.what;
         EXPECT_EQ(log.text().find("label niet gevonden") != std::string::npos, c.logsMissingLabel) << c.what;
@@ -159,7 +159,7 @@ TEST_F(FrameLoopTest, GoToAnotherMovieStartsItAtTheLabel) {
     play("events");
     const LingoValue toLabel[] = {LingoValue::symbol(intern("Second")),
                                   LingoValue::string("C:\\TOVRANK\\typing.dxr")};
-    requestGo(toLabel, 2);
+    requestGo(toLabel);
     playerTick();
     ASSERT_NE(stageContext().movie, nullptr);
     EXPECT_EQ(stageContext().movie->name, "typing");
@@ -170,7 +170,7 @@ TEST_F(FrameLoopTest, GoToAnotherMovieStartsItAtTheLabel) {
 TEST_F(FrameLoopTest, GoToAMovieThatHasNotTheLabelStartsAtFrameOne) {
     play("events");
     const LingoValue arguments[] = {LingoValue::string("nowhere"), LingoValue::string("clicks")};
-    requestGo(arguments, 2);
+    requestGo(arguments);
     playerTick();
     EXPECT_EQ(stageContext().movie->name, "clicks");
     EXPECT_EQ(frame(), 1);
@@ -180,7 +180,7 @@ TEST_F(FrameLoopTest, GoToAMissingMovieLeavesTheCurrentMoviePlaying) {
     play("events");
     LogCapture log;
     const LingoValue arguments[] = {LingoValue::integer(3), LingoValue::string("missing")};
-    requestGo(arguments, 2);
+    requestGo(arguments);
     playerTick();
     EXPECT_EQ(stageContext().movie->name, "events");
     EXPECT_EQ(frame(), 2);

@@ -62,7 +62,7 @@ TEST_F(NavigationTest, GoLoopNextAndPreviousFollowTheMarkers) {
         context.frame = c.from;
         context.goPending = false;
         const LingoValue target = c.symbol ? LingoValue::symbol(intern(c.target)) : LingoValue::string(c.target);
-        requestGo(&target, 1);
+        requestGo({&target, 1});
         EXPECT_TRUE(context.goPending) << c.target << " from " << c.from;
         EXPECT_EQ(context.goTarget, c.expected) << c.target << " from " << c.from;
     }

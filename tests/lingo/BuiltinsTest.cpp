@@ -36,7 +36,7 @@ LingoValue call(std::string_view name, std::vector<LingoValue> arguments = {}) {
     const NativeFunction function = findBuiltin(intern(name));
     EXPECT_NE(function, nullptr) << name;
     LingoValue result;
-    if (function) function(result, arguments.data(), int(arguments.size()));
+    if (function) function(result, arguments);
     return result;
 }
 

@@ -767,12 +767,12 @@ TEST_F(InterpreterTest, ExternalAndObjectCallsGoByName) {
     std::vector<std::string> calls;
     static std::vector<std::string>* seen = nullptr;
     seen = &calls;
-    registerBuiltin("probe", [](LingoValue& result, const LingoValue* args, int count) {
+    registerBuiltin("probe", [](LingoValue& result, std::span<const LingoValue> args) {
         std::string text;
-        for (int i = 0; i < count; ++i)
-            text += literalText(args[i]) + ";";
+        for (const LingoValue& arg : args)
+            text += literalText(arg) + ";";
         seen->push_back(text);
-        result = LingoValue::integer(count);
+        result = LingoValue::integer(int32_t(args.size()));
     });
     TestScript script;
     Assembler code;
@@ -797,13 +797,13 @@ TEST_F(InterpreterTest, CallVariableReachesObjectsXObjectsAndVarRefs) {
     int xobjectCalls = 0;
     engineHooks().callXObjectMethod = [&](const LingoValue&, const LingoValue* args, int count) {
         ++xobjectCalls;
-        return LingoValue::string(literalText(argumentAt(args, count, 0)));
+        return LingoValue::string(literalText(argumentAt({args, size_t(count)}, 0)));
     };
     int dummy = 0;
     findOrCreateGlobal(intern("gX")) = LingoValue::xobject(reinterpret_cast<XObjectInstance*>(&dummy));
 
-    registerBuiltin("echo", [](LingoValue& result, const LingoValue* args, int count) {
-        result = LingoValue::string(literalText(argumentAt(args, count, 0)) + "/" + std::to_string(count));
+    registerBuiltin("echo", [](LingoValue& result, std::span<const LingoValue> args) {
+        result = LingoValue::string(literalText(argumentAt(args, 0)) + "/" + std::to_string(args.size()));
     });
     findOrCreateGlobal(intern("shade")) = LingoValue::string("global");
 
@@ -835,8 +835,8 @@ TEST_F(InterpreterTest, CallVariableReachesObjectsXObjectsAndVarRefs) {
 }
 
 TEST_F(InterpreterTest, VarRefLookupOrderForMethodArguments) {
-    registerBuiltin("echo", [](LingoValue& result, const LingoValue* args, int count) {
-        result = LingoValue::string(literalText(argumentAt(args, count, 0)));
+    registerBuiltin("echo", [](LingoValue& result, std::span<const LingoValue> args) {
+        result = LingoValue::string(literalText(argumentAt(args, 0)));
     });
     findOrCreateGlobal(intern("v")) = LingoValue::string("global");
     TestScript parent;

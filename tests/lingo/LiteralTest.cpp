@@ -111,9 +111,9 @@ TEST_F(LiteralTest, DeepNestingAndEndlessTextsEnd) {
 // Records the calls that reach the built-in "probe" (and "go").
 std::vector<std::string>* recordedCalls = nullptr;
 
-void recordCall(const char* name, const LingoValue* args, int count) {
+void recordCall(const char* name, std::span<const LingoValue> args) {
     std::string line = std::string(name) + "(";
-    for (int i = 0; i < count; ++i)
+    for (size_t i = 0; i < args.size(); ++i)
         line += (i ? ", " : "") + literalText(args[i]);
     recordedCalls->push_back(line + ")");
 }
@@ -123,12 +123,12 @@ class CommandTextTest : public lingotest::RuntimeTest {
     void SetUp() override {
         RuntimeTest::SetUp();
         recordedCalls = &calls;
-        registerBuiltin("probe", [](LingoValue& result, const LingoValue* args, int count) {
-            recordCall("probe", args, count);
+        registerBuiltin("probe", [](LingoValue& result, std::span<const LingoValue> args) {
+            recordCall("probe", args);
             result = LingoValue::integer(1);
         });
         registerBuiltin(
-            "go", [](LingoValue&, const LingoValue* args, int count) { recordCall("go", args, count); });
+            "go", [](LingoValue&, std::span<const LingoValue> args) { recordCall("go", args); });
     }
     void TearDown() override {
         recordedCalls = nullptr;

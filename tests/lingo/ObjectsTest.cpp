@@ -217,10 +217,11 @@ TEST_F(ObjectsTest, CallByNameFollowsItsOrder) {
     movie.castLibs[1]->scripts.push_back(borrowed(movieScript.record));
     engineHooks().currentMovie = [&movie]() -> const Movie* { return &movie; };
 
-    registerBuiltin(
-        "who", [](LingoValue& result, const LingoValue*, int) { result = LingoValue::string("builtin"); });
-    registerBuiltin("onlyBuiltin", [](LingoValue& result, const LingoValue*, int count) {
-        result = LingoValue::integer(count);
+    registerBuiltin("who", [](LingoValue& result, std::span<const LingoValue>) {
+        result = LingoValue::string("builtin");
+    });
+    registerBuiltin("onlyBuiltin", [](LingoValue& result, std::span<const LingoValue> args) {
+        result = LingoValue::integer(int32_t(args.size()));
     });
     int dummy = 0;
     std::string xobjectCall;
