@@ -13,6 +13,8 @@
 #include "lingo/Objects.h"
 #include "lingo/Runtime.h"
 #include "lingo/ScriptLoader.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 #include "moviefiles/Movie.h"
 
 int main(int argc, char** argv) {

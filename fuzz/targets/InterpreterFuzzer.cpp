@@ -9,6 +9,7 @@
 #include "lingo/Interpreter.h"
 #include "lingo/Objects.h"
 #include "lingo/Runtime.h"
+#include "lingo/Symbols.h"
 
 using namespace tovrank;
 

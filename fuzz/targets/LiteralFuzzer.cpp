@@ -3,6 +3,7 @@
 #include "FuzzSupport.h"
 #include "lingo/Literal.h"
 #include "lingo/Runtime.h"
+#include "lingo/Symbols.h"
 
 using namespace tovrank;
 

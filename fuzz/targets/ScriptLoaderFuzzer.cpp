@@ -4,6 +4,7 @@
 #include "lingo/BuiltinRegistry.h"
 #include "lingo/Runtime.h"
 #include "lingo/ScriptLoader.h"
+#include "lingo/Symbols.h"
 #include "lingo/Value.h"
 #include "moviefiles/Movie.h"
 

@@ -22,6 +22,8 @@
 #include "lingo/Literal.h"
 #include "lingo/Objects.h"
 #include "lingo/Runtime.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 #include "moviefiles/Movie.h"
 
 namespace tovrank {

@@ -13,6 +13,7 @@
 #include "lingo/BuiltinRegistry.h"
 #include "lingo/Runtime.h"
 #include "lingo/ScriptLoader.h"
+#include "lingo/Symbols.h"
 
 namespace tovrank {
 

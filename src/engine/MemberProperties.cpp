@@ -10,6 +10,8 @@
 #include "engine/EngineState.h"
 #include "engine/MemberRefs.h"
 #include "engine/Navigation.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 #include "moviefiles/Movie.h"
 #include "moviefiles/Sound.h"
 

@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "engine/EngineState.h"
 #include "lingo/Diagnostics.h"
+#include "lingo/ValueOps.h"
 #include "moviefiles/Movie.h"
 
 namespace tovrank {

@@ -7,6 +7,7 @@
 #include "lingo/BuiltinRegistry.h"
 #include "lingo/Literal.h"
 #include "lingo/PropertyIds.h"
+#include "lingo/ValueOps.h"
 
 namespace tovrank {
 

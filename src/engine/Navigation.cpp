@@ -18,6 +18,8 @@
 #include "lingo/Objects.h"
 #include "lingo/Runtime.h"
 #include "lingo/Script.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 #include "moviefiles/Movie.h"
 
 namespace tovrank {

@@ -10,6 +10,8 @@
 #include "engine/Navigation.h"
 #include "lingo/Diagnostics.h"
 #include "lingo/Objects.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 #include "moviefiles/Movie.h"
 
 namespace tovrank {

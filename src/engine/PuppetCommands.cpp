@@ -7,6 +7,7 @@
 #include "engine/MemberRefs.h"
 #include "engine/PaletteFade.h"
 #include "lingo/BuiltinRegistry.h"
+#include "lingo/ValueOps.h"
 #include "moviefiles/Movie.h"
 
 namespace tovrank {

@@ -14,6 +14,7 @@
 #include "lingo/Diagnostics.h"
 #include "lingo/KnownSymbol.h"
 #include "lingo/Runtime.h"
+#include "lingo/ValueOps.h"
 #include "moviefiles/Movie.h"
 
 namespace tovrank {

@@ -5,6 +5,7 @@
 #include "engine/SpriteGeometry.h"
 #include "engine/SpriteHitTest.h"
 #include "lingo/BuiltinRegistry.h"
+#include "lingo/ValueOps.h"
 
 namespace tovrank {
 

@@ -12,6 +12,7 @@
 #include "engine/SpriteGeometry.h"
 #include "engine/SpriteHitTest.h"
 #include "lingo/Runtime.h"
+#include "lingo/ValueOps.h"
 #include "moviefiles/Movie.h"
 
 namespace tovrank {

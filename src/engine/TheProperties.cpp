@@ -22,6 +22,8 @@
 #include "lingo/Diagnostics.h"
 #include "lingo/PropertyIds.h"
 #include "lingo/Runtime.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 #include "moviefiles/Movie.h"
 #include "moviefiles/Text.h"
 #include "platform/Platform.h"

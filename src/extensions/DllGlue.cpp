@@ -14,6 +14,7 @@
 #include "lingo/BuiltinRegistry.h"
 #include "lingo/Diagnostics.h"
 #include "lingo/Runtime.h"
+#include "lingo/ValueOps.h"
 #include "moviefiles/Bitmap.h"
 #include "moviefiles/Movie.h"
 

@@ -6,6 +6,7 @@
 #include "extensions/GameFiles.h"
 #include "extensions/XObjects.h"
 #include "lingo/BuiltinRegistry.h"
+#include "lingo/ValueOps.h"
 #include "platform/Platform.h"
 
 namespace tovrank {

@@ -6,6 +6,7 @@
 #include "lingo/BuiltinRegistry.h"
 #include "lingo/Diagnostics.h"
 #include "lingo/Runtime.h"
+#include "lingo/ValueOps.h"
 #include "moviefiles/Movie.h"
 
 namespace tovrank {

@@ -11,6 +11,8 @@
 #include "lingo/BuiltinRegistry.h"
 #include "lingo/Diagnostics.h"
 #include "lingo/Runtime.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 
 namespace tovrank {
 

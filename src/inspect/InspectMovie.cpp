@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/Files.h"
+#include "lingo/ValueOps.h"
 
 namespace tovrank::inspect {
 

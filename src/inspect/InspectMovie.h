@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/JsonWriter.h"
+#include "lingo/ValueOps.h"
 #include "moviefiles/Movie.h"
 
 namespace tovrank::inspect {

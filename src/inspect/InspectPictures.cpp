@@ -5,6 +5,7 @@
 #include "base/Png.h"
 #include "inspect/InspectCommands.h"
 #include "inspect/InspectMovie.h"
+#include "lingo/ValueOps.h"
 
 namespace tovrank::inspect {
 

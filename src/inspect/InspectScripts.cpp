@@ -12,7 +12,9 @@
 #include "inspect/InspectMovie.h"
 #include "lingo/Disassembler.h"
 #include "lingo/ScriptLoader.h"
+#include "lingo/Symbols.h"
 #include "lingo/Value.h"
+#include "lingo/ValueOps.h"
 
 namespace tovrank::inspect {
 

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "lingo/Symbols.h"
+
 namespace tovrank {
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "base/Session.h"
 #include "lingo/BuiltinsInternal.h"
+#include "lingo/ValueOps.h"
 
 namespace tovrank {
 

@@ -6,6 +6,8 @@
 #include "lingo/BuiltinsInternal.h"
 #include "lingo/KnownSymbol.h"
 #include "lingo/Literal.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 
 namespace tovrank {
 

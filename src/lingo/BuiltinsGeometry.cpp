@@ -4,6 +4,7 @@
 #include <array>
 
 #include "lingo/BuiltinsInternal.h"
+#include "lingo/ValueOps.h"
 
 namespace tovrank {
 

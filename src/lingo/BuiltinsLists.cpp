@@ -9,6 +9,7 @@
 #include "lingo/Builtins.h"
 #include "lingo/BuiltinsInternal.h"
 #include "lingo/Objects.h"
+#include "lingo/ValueOps.h"
 
 namespace tovrank {
 

@@ -5,6 +5,7 @@
 
 #include "base/Text.h"
 #include "lingo/BuiltinsInternal.h"
+#include "lingo/ValueOps.h"
 
 namespace tovrank {
 

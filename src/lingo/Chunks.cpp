@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "lingo/ValueOps.h"
+
 namespace tovrank {
 
 namespace {

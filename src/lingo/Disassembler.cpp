@@ -6,7 +6,9 @@
 
 #include "lingo/Interpreter.h"
 #include "lingo/PropertyIds.h"
+#include "lingo/Symbols.h"
 #include "lingo/Value.h"
+#include "lingo/ValueOps.h"
 
 namespace tovrank {
 

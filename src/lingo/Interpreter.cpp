@@ -18,6 +18,8 @@
 #include "lingo/Objects.h"
 #include "lingo/PropertyIds.h"
 #include "lingo/Runtime.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 
 namespace tovrank {
 

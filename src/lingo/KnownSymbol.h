@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "lingo/Symbols.h"
 #include "lingo/Value.h"
 
 namespace tovrank {

@@ -7,6 +7,8 @@
 #include "lingo/KnownSymbol.h"
 #include "lingo/Objects.h"
 #include "lingo/Runtime.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 
 namespace tovrank {
 

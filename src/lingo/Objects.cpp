@@ -10,6 +10,7 @@
 #include "lingo/Interpreter.h"
 #include "lingo/KnownSymbol.h"
 #include "lingo/Runtime.h"
+#include "lingo/Symbols.h"
 #include "moviefiles/Movie.h"
 
 namespace tovrank {

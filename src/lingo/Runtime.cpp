@@ -3,6 +3,8 @@
 #include "base/Log.h"
 #include "lingo/KnownSymbol.h"
 #include "lingo/Script.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 
 namespace tovrank {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lingo/Script.h"
+#include "lingo/Symbols.h"
 #include "lingo/Value.h"
 #include "moviefiles/Movie.h"
 

@@ -1,6 +1,8 @@
 // The process-wide symbol table: names compare without regard to ASCII case; a name keeps the
 // spelling with which it was first interned. Open addressing with FNV-1a over the lower-cased bytes,
 // the index kept at most half full.
+#include "lingo/Symbols.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>

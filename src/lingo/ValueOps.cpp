@@ -10,6 +10,8 @@
 //   rather than copied by deepCopy and counts as a scalar (0) in arithmetic, so no operation loops or
 //   exhausts the stack.
 // - Text comparison reads bytes as unsigned.
+#include "lingo/ValueOps.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -20,6 +22,7 @@
 #include "base/Text.h"
 #include "lingo/Runtime.h"
 #include "lingo/Script.h"
+#include "lingo/Symbols.h"
 #include "lingo/Value.h"
 
 namespace tovrank {

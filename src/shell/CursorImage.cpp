@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lingo/ValueOps.h"
 #include "moviefiles/Bitmap.h"
 #include "moviefiles/Movie.h"
 

@@ -5,6 +5,7 @@
 #include "engine/FrameLoop.h"
 #include "engine/Input.h"
 #include "lingo/Runtime.h"
+#include "lingo/Symbols.h"
 
 namespace tovrank {
 

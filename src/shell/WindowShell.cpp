@@ -5,6 +5,7 @@
 #include "engine/EngineState.h"
 #include "engine/Input.h"
 #include "lingo/Runtime.h"
+#include "lingo/Symbols.h"
 #include "platform/GamePads.h"
 #include "shell/GamePadInput.h"
 #include "shell/InputQueue.h"

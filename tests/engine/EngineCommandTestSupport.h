@@ -10,6 +10,7 @@
 #include "engine/PlaybackFixture.h"
 #include "engine/SoundCommands.h"
 #include "lingo/BuiltinRegistry.h"
+#include "lingo/Symbols.h"
 
 namespace tovrank::playbacktest {
 

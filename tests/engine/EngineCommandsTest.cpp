@@ -6,6 +6,8 @@
 #include "engine/EngineCommandTestSupport.h"
 #include "engine/MemberRefs.h"
 #include "lingo/Literal.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 #include "support/LogCapture.h"
 
 namespace tovrank::playbacktest {

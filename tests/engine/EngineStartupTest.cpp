@@ -4,6 +4,8 @@
 
 #include "engine/PlaybackFixture.h"
 #include "engine/StageImage.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 #include "support/TempFolder.h"
 
 namespace tovrank::playbacktest {

@@ -7,6 +7,7 @@
 #include "engine/PlaybackFixture.h"
 #include "lingo/Literal.h"
 #include "lingo/Objects.h"
+#include "lingo/Symbols.h"
 #include "support/LogCapture.h"
 
 namespace tovrank::playbacktest {

@@ -7,6 +7,7 @@
 #include "engine/PlaybackFixture.h"
 #include "engine/SpriteHitTest.h"
 #include "lingo/Literal.h"
+#include "lingo/ValueOps.h"
 #include "support/LogCapture.h"
 
 namespace tovrank::playbacktest {

@@ -16,6 +16,8 @@
 #include "lingo/Objects.h"
 #include "lingo/Runtime.h"
 #include "lingo/Script.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 #include "support/LogCapture.h"
 
 namespace tovrank::rendertest {

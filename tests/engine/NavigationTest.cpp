@@ -12,6 +12,7 @@
 #include "lingo/Interpreter.h"
 #include "lingo/Literal.h"
 #include "lingo/Objects.h"
+#include "lingo/Symbols.h"
 #include "moviefiles/Sound.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"

@@ -18,6 +18,8 @@
 #include "lingo/BuiltinRegistry.h"
 #include "lingo/Builtins.h"
 #include "lingo/Runtime.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 #include "moviefiles/Movie.h"
 #include "support/Fixtures.h"
 

@@ -12,6 +12,8 @@
 #include "engine/SpriteGeometry.h"
 #include "lingo/Chunks.h"
 #include "lingo/Objects.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 #include "support/LogCapture.h"
 
 namespace tovrank::playbacktest {

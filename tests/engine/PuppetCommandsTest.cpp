@@ -5,6 +5,7 @@
 #include "engine/EngineCommandTestSupport.h"
 #include "engine/PaletteFade.h"
 #include "lingo/Literal.h"
+#include "lingo/ValueOps.h"
 
 namespace tovrank::playbacktest {
 namespace {

@@ -15,6 +15,8 @@
 #include "engine/TextRasterizer.h"
 #include "engine/TheProperties.h"
 #include "lingo/Objects.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 #include "support/LogCapture.h"
 
 namespace tovrank::playbacktest {

@@ -11,6 +11,7 @@
 #include "engine/MemberRefs.h"
 #include "lingo/Literal.h"
 #include "lingo/Runtime.h"
+#include "lingo/ValueOps.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 

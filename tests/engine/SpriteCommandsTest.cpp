@@ -6,6 +6,7 @@
 #include "engine/Renderer.h"
 #include "engine/SpriteGeometry.h"
 #include "lingo/Literal.h"
+#include "lingo/ValueOps.h"
 
 namespace tovrank::playbacktest {
 namespace {

@@ -12,6 +12,7 @@
 #include "engine/SpriteGeometry.h"
 #include "engine/SpriteProperties.h"
 #include "lingo/Runtime.h"
+#include "lingo/ValueOps.h"
 
 namespace tovrank::rendertest {
 namespace {

@@ -12,6 +12,8 @@
 #include "engine/TheProperties.h"
 #include "lingo/Chunks.h"
 #include "lingo/Runtime.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 #include "support/LogCapture.h"
 
 namespace tovrank::rendertest {

@@ -5,6 +5,7 @@
 #include "XObjectTestSupport.h"
 #include "extensions/ProfileFile.h"
 #include "extensions/VirtualKeyScan.h"
+#include "lingo/ValueOps.h"
 #include "support/Environment.h"
 
 namespace tovrank::xobjecttest {

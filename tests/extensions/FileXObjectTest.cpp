@@ -1,5 +1,6 @@
 // The file module: reading game files byte for byte, writing only in the save folder.
 #include "XObjectTestSupport.h"
+#include "lingo/ValueOps.h"
 #include "platform/Platform.h"
 #include "support/FileSizeLimit.h"
 

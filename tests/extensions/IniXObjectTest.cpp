@@ -1,6 +1,7 @@
 // The INI module's methods on files in the save and game folders.
 #include "XObjectTestSupport.h"
 #include "extensions/ProfileFile.h"
+#include "lingo/ValueOps.h"
 
 namespace tovrank::xobjecttest {
 namespace {

@@ -3,6 +3,7 @@
 #include "XObjectMovieTest.h"
 #include "engine/EngineState.h"
 #include "extensions/Printing.h"
+#include "lingo/Symbols.h"
 
 namespace tovrank::xobjecttest {
 namespace {

@@ -6,6 +6,7 @@
 #include "XObjectTestSupport.h"
 #include "base/Files.h"
 #include "extensions/SaveLoadDialog.h"
+#include "lingo/ValueOps.h"
 #include "platform/Platform.h"
 #include "support/FileSizeLimit.h"
 

@@ -14,6 +14,8 @@
 #include "lingo/Builtins.h"
 #include "lingo/Objects.h"
 #include "lingo/ScriptLoader.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 #include "moviefiles/Movie.h"
 #include "support/Fixtures.h"
 

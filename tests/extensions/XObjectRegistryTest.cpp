@@ -1,5 +1,6 @@
 // Module names, openXLib, the method dispatch shared by every kind, and factories across clearGlobals.
 #include "XObjectTestSupport.h"
+#include "lingo/Symbols.h"
 
 namespace tovrank::xobjecttest {
 namespace {

@@ -14,6 +14,7 @@
 #include "extensions/XObjects.h"
 #include "lingo/BuiltinRegistry.h"
 #include "lingo/Runtime.h"
+#include "lingo/Symbols.h"
 #include "lingo/ValueBuilders.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"

@@ -10,7 +10,9 @@
 #include "base/Session.h"
 #include "lingo/BuiltinRegistry.h"
 #include "lingo/Runtime.h"
+#include "lingo/Symbols.h"
 #include "lingo/ValueBuilders.h"
+#include "lingo/ValueOps.h"
 
 namespace tovrank {
 namespace {

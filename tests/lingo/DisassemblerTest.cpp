@@ -12,6 +12,7 @@
 #include "base/Files.h"
 #include "lingo/PropertyIds.h"
 #include "lingo/ScriptLoader.h"
+#include "lingo/Symbols.h"
 #include "support/Fixtures.h"
 
 namespace tovrank {

@@ -12,6 +12,8 @@
 #include "lingo/Chunks.h"
 #include "lingo/Objects.h"
 #include "lingo/Runtime.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 #include "support/LogCapture.h"
 
 namespace tovrank {

@@ -9,6 +9,8 @@
 #include "ValueBuilders.h"
 #include "lingo/BuiltinRegistry.h"
 #include "lingo/Runtime.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 #include "support/LogCapture.h"
 
 namespace tovrank {

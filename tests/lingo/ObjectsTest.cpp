@@ -11,6 +11,8 @@
 #include "ValueBuilders.h"
 #include "lingo/BuiltinRegistry.h"
 #include "lingo/Runtime.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 #include "moviefiles/Movie.h"
 #include "support/LogCapture.h"
 

@@ -6,6 +6,7 @@
 
 #include "lingo/BuiltinRegistry.h"
 #include "lingo/Runtime.h"
+#include "lingo/Symbols.h"
 
 namespace tovrank::lingotest {
 

@@ -10,6 +10,7 @@
 
 #include "lingo/Interpreter.h"
 #include "lingo/Script.h"
+#include "lingo/Symbols.h"
 
 namespace tovrank::lingotest {
 

@@ -12,6 +12,7 @@
 #include "lingo/Objects.h"
 #include "lingo/Runtime.h"
 #include "lingo/Script.h"
+#include "lingo/Symbols.h"
 #include "moviefiles/Movie.h"
 #include "base/Files.h"
 #include "support/ContainerBuilder.h"

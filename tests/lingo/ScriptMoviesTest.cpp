@@ -10,6 +10,7 @@
 #include "lingo/Objects.h"
 #include "lingo/Runtime.h"
 #include "lingo/ScriptLoader.h"
+#include "lingo/Symbols.h"
 #include "moviefiles/Movie.h"
 #include "support/Fixtures.h"
 

@@ -4,7 +4,9 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "lingo/Symbols.h"
 #include "lingo/Value.h"
+#include "lingo/ValueOps.h"
 
 namespace tovrank::lingotest {
 

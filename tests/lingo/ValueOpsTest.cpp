@@ -5,8 +5,10 @@
 
 #include "lingo/KnownSymbol.h"
 #include "lingo/Script.h"
+#include "lingo/Symbols.h"
 #include "lingo/Value.h"
 #include "lingo/ValueBuilders.h"
+#include "lingo/ValueOps.h"
 
 namespace tovrank {
 namespace {

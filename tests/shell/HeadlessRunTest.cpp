@@ -7,6 +7,8 @@
 #include "base/Files.h"
 #include "engine/PlaybackFixture.h"
 #include "extensions/XObjects.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 #include "shell/GameData.h"
 #include "shell/HeadlessInput.h"
 #include "shell/InputQueue.h"

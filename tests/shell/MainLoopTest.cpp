@@ -4,6 +4,8 @@
 
 #include "engine/Input.h"
 #include "engine/PlaybackFixture.h"
+#include "lingo/Symbols.h"
+#include "lingo/ValueOps.h"
 #include "shell/HeadlessInput.h"
 #include "shell/InputQueue.h"
 #include "shell/Presentation.h"

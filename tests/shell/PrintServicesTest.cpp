@@ -12,6 +12,7 @@
 #include "extensions/XObjects.h"
 #include "lingo/Objects.h"
 #include "lingo/ScriptLoader.h"
+#include "lingo/Symbols.h"
 #include "shell/PrintPanel.h"
 #include "shell/PrintPanelView.h"
 #include "shell/PrintServices.h"
