@@ -20,8 +20,6 @@ struct LoadedWaves {
 };
 
 LoadedWaves& loadedWaves();
-// Stops every channel that plays a loaded file, then releases the files (engine restart, tests).
-void resetLoadedWaves();
 
 void puppetSoundCommand(LingoValue& result, const LingoValue* arguments, int count);
 void soundBusyCommand(LingoValue& result, const LingoValue* arguments, int count);

@@ -64,10 +64,6 @@ HeadlessInput& headlessInput() {
     return input;
 }
 
-void resetHeadlessInput() {
-    headlessInput() = HeadlessInput{};
-}
-
 void headlessWaitLoopStep() {
     HeadlessInput& input = headlessInput();
     if (input.drag.active) {

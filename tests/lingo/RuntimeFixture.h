@@ -5,21 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "lingo/BuiltinRegistry.h"
+#include "lingo/LingoLayer.h"
 #include "lingo/Runtime.h"
 
 namespace tovrank::lingotest {
 
 class RuntimeTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetEverything(); }
-    void TearDown() override { resetEverything(); }
-
-    static void resetEverything() {
-        resetLingoRuntime();
-        resetEngineHooks();
-        resetBuiltins();
-        resetSymbolTable();
-    }
+    void SetUp() override { resetLingoLayer(); }
+    void TearDown() override { resetLingoLayer(); }
 };
 
 }  // namespace tovrank::lingotest
