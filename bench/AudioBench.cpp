@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "audio/AudioLayer.h"
 #include "audio/Mixer.h"
 #include "audio/SoundChannels.h"
 
@@ -27,7 +28,7 @@ SoundSample noise(int32_t channels) {
 }
 
 void MixBlockAllSlotsSounding(benchmark::State& state) {
-    resetMixerState();
+    resetAudioLayer();
     const SoundSample mono = noise(1), stereo = noise(2);
     for (int32_t slot = firstSoundChannel; slot <= lastSoundChannel; ++slot) {
         playSample(slot, slot % 2 ? mono : stereo);
@@ -43,7 +44,7 @@ void MixBlockAllSlotsSounding(benchmark::State& state) {
     const double blockSeconds = double(mixBlockFrames) / outputFrameRate;
     state.counters["soundSecondsPerSecond"] =
         benchmark::Counter(double(state.iterations()) * blockSeconds, benchmark::Counter::kIsRate);
-    resetMixerState();
+    resetAudioLayer();
 }
 BENCHMARK(MixBlockAllSlotsSounding)->Unit(benchmark::kMicrosecond);
 

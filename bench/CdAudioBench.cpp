@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/AudioLayer.h"
 #include "audio/CdAudio.h"
 #include "audio/Mixer.h"
 
@@ -36,7 +37,7 @@ std::string writeImage() {
 }
 
 void MixCdTrack(benchmark::State& state) {
-    resetMixerState();
+    resetAudioLayer();
     loadCdAudio(writeImage(), "");
     mixerState().outputOpen = true;
     mixerState().masterLevel = 200;
@@ -49,8 +50,7 @@ void MixCdTrack(benchmark::State& state) {
     const double blockSeconds = double(mixBlockFrames) / outputFrameRate;
     state.counters["costPerAudioSecond"] = benchmark::Counter(
         double(state.iterations()) * blockSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    resetCdAudio();
-    resetMixerState();
+    resetAudioLayer();
 }
 // Wall-clock time: the file reads count, not only the processor's share.
 BENCHMARK(MixCdTrack)->Unit(benchmark::kMicrosecond)->UseRealTime();

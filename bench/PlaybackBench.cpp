@@ -17,12 +17,7 @@ namespace tovrank {
 namespace {
 
 void startBusyMovie() {
-    resetRenderer();
-    resetStageState();
-    resetMovieFinder();
-    resetLingoRuntime();
-    resetBuiltins();
-    resetSession();
+    resetEngineLayer();
     session().headlessMode = true;
     initEngine(folderOf(TOVRANK_BENCH_BUSY_MOVIE));
 }

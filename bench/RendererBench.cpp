@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Session.h"
+#include "engine/EngineStartup.h"
 #include "engine/EngineState.h"
 #include "engine/Inks.h"
 #include "engine/Renderer.h"
@@ -58,8 +59,7 @@ std::unique_ptr<Scene> buildScene() {
     }
     scene->movie.castLibs.push_back(std::move(castLib));
 
-    resetStageState();
-    resetRenderer();
+    resetEngineLayer();
     StageState& state = stage();
     state.currentPalette = systemPalette();
     state.stageColor = 42;

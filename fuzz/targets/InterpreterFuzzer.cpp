@@ -7,6 +7,7 @@
 #include "lingo/BuiltinRegistry.h"
 #include "lingo/Builtins.h"
 #include "lingo/Interpreter.h"
+#include "lingo/LingoLayer.h"
 #include "lingo/Objects.h"
 #include "lingo/Runtime.h"
 #include "lingo/Symbols.h"
@@ -66,10 +67,7 @@ LingoValue literalFrom(InputCursor& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::silenceLog();
-    resetLingoRuntime();
-    resetEngineHooks();
-    resetBuiltins();
-    resetSymbolTable();
+    resetLingoLayer();
     registerLingoBuiltins();
     lingoRuntime().runawayBudget = fuzzRunawayBudget;
 
@@ -100,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)result;
     if (lingoRuntime().stackTop != stackBefore) std::abort();
     result = LingoValue();
-    resetLingoRuntime();
+    resetLingoLayer();
     // Objects made by the random code would otherwise pile up over millions of inputs.
     destroyAllInstances();
     return 0;

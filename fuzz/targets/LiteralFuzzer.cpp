@@ -1,6 +1,7 @@
 // Lingo literals as value() and integer() read them: every value of the text in turn, stepping over
 // a byte that cannot start one. Nothing is run; bare words only create globals.
 #include "FuzzSupport.h"
+#include "lingo/LingoLayer.h"
 #include "lingo/Literal.h"
 #include "lingo/Runtime.h"
 #include "lingo/Symbols.h"
@@ -9,8 +10,7 @@ using namespace tovrank;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::silenceLog();
-    resetLingoRuntime();
-    resetSymbolTable();
+    resetLingoLayer();
     const std::string_view text = fuzz::inputText(data, size);
     size_t cursor = 0;
     while (cursor < text.size()) {

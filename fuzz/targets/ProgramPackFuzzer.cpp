@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "FuzzSupport.h"
+#include "disc/DiscLayer.h"
 #include "disc/Pack.h"
 
 using namespace tovrank;
@@ -16,7 +17,7 @@ constexpr size_t entriesRead = 16;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::silenceLog();
-    resetProgramPack();
+    resetDiscLayer();
     const std::filesystem::path program = fuzz::scratchFolder() / "program.exe";
     fuzz::writeScratchFile(program, fuzz::inputBytes(data, size));
     if (loadProgramPackFrom(program.string(), "C:\\Game")) {
@@ -30,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (found && bytes && found->method != 0 && bytes->size() != found->originalSize) std::abort();
         }
     }
-    resetProgramPack();
+    resetDiscLayer();
     return 0;
 }

@@ -378,6 +378,7 @@ void addCdAudioFromStream(MixSums sums) {
     if (got == 0 || stream.position >= stream.end) stream.currentTrack = 0;
 }
 
+// No table, no track (resetAudioLayer).
 void resetCdAudio() {
     AudioLockScope lock;
     CdStream& stream = cdStream();

@@ -89,7 +89,4 @@ int32_t currentCdTrack();
 // The mixer's CD stream: reads the next piece of the current track and adds it to the sums.
 void addCdAudioFromStream(MixSums sums);
 
-// No table, no track (tests).
-void resetCdAudio();
-
 }  // namespace tovrank

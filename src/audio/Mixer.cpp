@@ -123,7 +123,7 @@ MixerState& mixerState() {
     return state;
 }
 
-void resetMixerState() {
+void idleMixer() {
     AudioLockScope lock;
     MixerState& state = mixerState();
     for (MixerChannel& channel : state.channels)

@@ -67,8 +67,9 @@ struct MixerState {
 };
 
 MixerState& mixerState();
-// Idle slots, full volumes and level, no output (tests and start-up; never while the mixer runs).
-void resetMixerState();
+// Idle slots, full volumes and level, no output: where the audio services are installed, and in the
+// audio layer's reset. Never while the mixer runs.
+void idleMixer();
 
 // Mixes the next block of every sounding slot and the CD stream into `output`, scaled by the master
 // level and clipped to 16 bits. Advances the slots' positions and fades and stops the slots that

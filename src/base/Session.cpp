@@ -9,8 +9,6 @@ SessionState& session() {
     return state;
 }
 
-void resetSession() { session() = SessionState{}; }
-
 uint32_t engineClock() {
     SessionState& s = session();
     if (s.headlessMode) return s.simulatedClock++;

@@ -1,5 +1,5 @@
 // Process-wide run settings that every subsystem reads: headless mode, the data and save folders,
-// and the engine's millisecond clock. Set up once at start-up; tests reset them.
+// and the engine's millisecond clock. Set up once at start-up; resetBaseLayer (BaseLayer.h) resets them.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,6 @@ struct SessionState {
 };
 
 SessionState& session();
-void resetSession();
 
 // The millisecond clock of the whole engine: the system tick count, or in a headless run a counter
 // that grows by one on every read (and by each frame's delay, see advanceEngineClock).

@@ -186,6 +186,7 @@ std::vector<PackEntry> programPackEntries() {
     return programPack().entries;
 }
 
+// Forgets the loaded pack (closing its file) and takes it out of the file helpers (resetDiscLayer).
 void resetProgramPack() {
     ProgramPack& pack = programPack();
     if (pack.entries.empty()) return;

@@ -28,8 +28,6 @@ bool loadProgramPackFrom(const std::string& programPath, std::string_view baseFo
 bool programPackLoaded();
 // The entries of the loaded pack, in table order (tools and tests).
 std::vector<PackEntry> programPackEntries();
-// Forgets the loaded pack (closing its file) and takes it out of the file helpers.
-void resetProgramPack();
 
 // The entry that `path` names (any separators and letter case), or nothing.
 std::optional<PackEntry> findPackEntry(std::string_view path);

@@ -7,8 +7,4 @@ EngineServices& engineServices() {
     return services;
 }
 
-void resetEngineServices() {
-    engineServices() = EngineServices{};
-}
-
 }  // namespace tovrank

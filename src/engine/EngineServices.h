@@ -93,7 +93,5 @@ struct EngineServices {
 };
 
 EngineServices& engineServices();
-// Back to the defaults (tests).
-void resetEngineServices();
 
 }  // namespace tovrank

@@ -7,15 +7,25 @@
 #include "base/Text.h"
 #include "engine/EngineCommands.h"
 #include "engine/EngineProperties.h"
+#include "engine/EngineServices.h"
 #include "engine/EngineState.h"
 #include "engine/Input.h"
+#include "engine/Navigation.h"
 #include "engine/Renderer.h"
+#include "engine/TextRasterizer.h"
+#include "engine/TexturePacks.h"
 #include "lingo/BuiltinRegistry.h"
+#include "lingo/LingoLayer.h"
 #include "lingo/Runtime.h"
 #include "lingo/ScriptLoader.h"
 #include "lingo/Symbols.h"
 
 namespace tovrank {
+
+// Defined beside their state; only the engine's start and reset call them.
+void resetStageState();
+void resetRenderer();
+void resetLoadedWaves();
 
 namespace {
 
@@ -64,6 +74,18 @@ std::vector<std::string> declaredXLibs(std::string_view lingoIni) {
         names.emplace_back(line.substr(open + 1, close - open - 1));
     }
     return names;
+}
+
+void resetEngineLayer() {
+    // The loaded sound files stop their channels through the services, so they go before them.
+    resetLoadedWaves();
+    resetRenderer();
+    resetStageState();
+    movieFinder() = MovieFinder{};
+    textFonts() = TextFontState{};
+    texturePacks() = TexturePackState{};
+    engineServices() = EngineServices{};
+    resetLingoLayer();
 }
 
 void initEngine(const std::string& gameFolder) {

@@ -14,6 +14,7 @@ StageState& stage() {
     return state;
 }
 
+// Zeroes the engine state and makes the stage context current (engine start and resetEngineLayer).
 void resetStageState() {
     StageState& state = stage();
     state = StageState{};

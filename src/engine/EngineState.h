@@ -193,8 +193,6 @@ struct StageState {
 
 // The one engine state of the process.
 StageState& stage();
-// Zeroes the engine state and makes the stage context current (engine start and tests).
-void resetStageState();
 inline MovieContext& currentContext() {
     return *stage().currentContext;
 }

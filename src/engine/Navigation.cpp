@@ -199,10 +199,6 @@ MovieFinder& movieFinder() {
     return finder;
 }
 
-void resetMovieFinder() {
-    movieFinder() = MovieFinder{};
-}
-
 std::string movieBaseName(std::string_view name) {
     const size_t separator = name.find_last_of("/:\\");
     if (separator != std::string_view::npos) name.remove_prefix(separator + 1);

@@ -35,8 +35,6 @@ struct MovieFinder {
 };
 
 MovieFinder& movieFinder();
-// Forgets every movie (tests; contexts must not show them any more).
-void resetMovieFinder();
 
 // The name after its last '/', ':' or '\', cut to 63 characters, without its extension.
 std::string movieBaseName(std::string_view name);

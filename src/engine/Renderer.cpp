@@ -16,22 +16,6 @@ namespace {
 constexpr uint32_t opaque = 0xFF000000;
 constexpr uint16_t filmLoopOwnCastLib = 0xFFFF;  // a film loop's channel naming the loop's own library
 
-int32_t noFocusedField(const MovieContext&) {
-    return 0;
-}
-int32_t noVideoDuration(CastLib&, CastMember&) {
-    return -1;
-}
-std::optional<VideoFrameView> noVideoFrame(CastLib&, CastMember&, int32_t) {
-    return std::nullopt;
-}
-bool noReplacement(DecodedBitmap&, const ArgbPalette&, std::string_view) {
-    return false;
-}
-int32_t unitStageScale() {
-    return 1;
-}
-
 // The clock a composition has read already, for its drawing of the stage: a frame reads the clock
 // once for the stage, whatever parts of it are drawn.
 std::optional<uint32_t> presetClock;
@@ -287,18 +271,15 @@ void drawMovieInArea(const DrawArea& area, MovieContext& context) {
 
 }  // namespace
 
-RendererHooks defaultRendererHooks() {
-    return {noFocusedField, noVideoDuration, noVideoFrame, noReplacement, unitStageScale};
-}
-
 RendererState& renderer() {
     static RendererState state;
     return state;
 }
 
+// Empties the caches and puts the default hooks back (resetEngineLayer).
 void resetRenderer() {
     renderer() = RendererState{};
-    resetStageDamage();
+    drawWholeStageNext();
     presetClock.reset();
 }
 
@@ -312,7 +293,7 @@ void forgetMovieImages(const Movie& movie) {
         }
     }
     // A movie loaded later may reuse the addresses the last composition was compared by.
-    resetStageDamage();
+    drawWholeStageNext();
     RendererState& state = renderer();
     std::erase_if(state.textImages.entries, [&](const auto& entry) { return decoded.contains(entry.first); });
     std::erase_if(state.matteMasks, [&](const auto& entry) { return decoded.contains(entry.first); });
@@ -398,12 +379,12 @@ uint32_t* composeStage() {
     StageState& state = stage();
     if (state.stageBuffer.empty()) {
         state.stageBuffer.assign(size_t(stageWidth) * size_t(stageHeight), 0);
-        resetStageDamage();
+        drawWholeStageNext();
     }
     rebuildArgbPalette();
     rebuildFadeFactors();
     if (!state.stageContext.movie) {
-        resetStageDamage();
+        drawWholeStageNext();
         composeScaled(state.stageBuffer.data(), 1);
         return state.stageBuffer.data();
     }

@@ -23,18 +23,25 @@ struct VideoFrameView {
     int32_t height = 0;
 };
 
-// What the renderer asks of other parts of the engine. Every hook has a working default.
+// What the renderer asks of other parts of the engine. Every hook has a working default: no focused
+// field, no video, no replacement, scale 1.
 struct RendererHooks {
     // The channel of the field being edited in a context (0: none).
-    int32_t (*focusedFieldChannel)(const MovieContext& context);
+    std::function<int32_t(const MovieContext& context)> focusedFieldChannel =
+        [](const MovieContext&) { return 0; };
     // Digital video: the length of the member's video in ticks, or below 0 when it cannot be opened.
-    int32_t (*videoDurationTicks)(CastLib& castLib, CastMember& member);
+    std::function<int32_t(CastLib& castLib, CastMember& member)> videoDurationTicks =
+        [](CastLib&, CastMember&) { return -1; };
     // The picture of the member's video at a time in ticks, or nothing.
-    std::optional<VideoFrameView> (*videoFrameAtTicks)(CastLib& castLib, CastMember& member, int32_t ticks);
+    std::function<std::optional<VideoFrameView>(CastLib& castLib, CastMember& member, int32_t ticks)>
+        videoFrameAtTicks = [](CastLib&, CastMember&, int32_t) -> std::optional<VideoFrameView> {
+        return std::nullopt;
+    };
     // Texture packs: true when the bitmap has a replacement picture (in its replacement fields).
-    bool (*lookupReplacement)(DecodedBitmap& bitmap, const ArgbPalette& palette, std::string_view movieName);
+    std::function<bool(DecodedBitmap& bitmap, const ArgbPalette& palette, std::string_view movieName)>
+        lookupReplacement = [](DecodedBitmap&, const ArgbPalette&, std::string_view) { return false; };
     // Texture packs: the scale of the high-resolution stage (1 ... 4).
-    int32_t (*stageScale)();
+    std::function<int32_t()> stageScale = [] { return 1; };
 };
 
 // The part of the buffer being drawn into: a movie's area on the stage and the buffer's layout.
@@ -81,15 +88,12 @@ struct ResolvedBitmap {
     uint64_t lastUsed = 0;  // the composition that last drew it
 };
 
-// Hooks that answer "no focused field, no video, no replacement, scale 1".
-RendererHooks defaultRendererHooks();
-
 struct RendererState {
     static constexpr size_t matteMaskCapacity = 4096;
     // Film loops inside film loops are drawn to this depth (a loop that shows itself ends here).
     static constexpr int32_t maxFilmLoopDepth = 8;
 
-    RendererHooks hooks = defaultRendererHooks();
+    RendererHooks hooks;
     TextImageCache textImages;
     // 1 = opaque, 0 = the white area connected to the bitmap's border; per decoded bitmap.
     std::unordered_map<const DecodedBitmap*, std::vector<uint8_t>> matteMasks;
@@ -113,8 +117,6 @@ struct RendererState {
 };
 
 RendererState& renderer();
-// Empties the caches and puts the default hooks back.
-void resetRenderer();
 // Drops every picture made from the movie's members (text images, matte masks, resolved bitmaps):
 // they are keyed by the members' addresses, which a movie loaded later may reuse.
 void forgetMovieImages(const Movie& movie);

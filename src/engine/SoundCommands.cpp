@@ -119,6 +119,7 @@ LoadedWaves& loadedWaves() {
     return waves;
 }
 
+// Stops every channel that plays a loaded file, then releases the files (resetEngineLayer).
 void resetLoadedWaves() {
     LoadedWaves& waves = loadedWaves();
     for (int32_t channel = 1; channel <= soundChannelCount; ++channel) {

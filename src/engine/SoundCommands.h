@@ -21,8 +21,6 @@ struct LoadedWaves {
 };
 
 LoadedWaves& loadedWaves();
-// Stops every channel that plays a loaded file, then releases the files (engine restart, tests).
-void resetLoadedWaves();
 
 void puppetSoundCommand(LingoValue& result, std::span<const LingoValue> arguments);
 void soundBusyCommand(LingoValue& result, std::span<const LingoValue> arguments);

@@ -190,7 +190,7 @@ const StageAreas& changedStageAreas(uint32_t clock) {
     return result;
 }
 
-void resetStageDamage() {
+void drawWholeStageNext() {
     damage() = DamageState{};
 }
 

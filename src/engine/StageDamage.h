@@ -22,6 +22,6 @@ struct StageAreas {
 // blinks with it).
 const StageAreas& changedStageAreas(uint32_t clock);
 // The next composition draws the whole stage.
-void resetStageDamage();
+void drawWholeStageNext();
 
 }  // namespace tovrank

@@ -186,10 +186,6 @@ TextFontState& textFonts() {
     return state;
 }
 
-void resetTextFonts() {
-    textFonts() = TextFontState{};
-}
-
 void setFontOpener(FontOpener opener) {
     TextFontState& state = textFonts();
     state.fonts.clear();

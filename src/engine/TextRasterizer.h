@@ -52,8 +52,6 @@ struct TextFontState {
 };
 
 TextFontState& textFonts();
-// Forgets the opened fonts and returns to platform::openFont.
-void resetTextFonts();
 void setFontOpener(FontOpener opener);
 // The font of a text record (its face, size and style), or null.
 const platform::Font* fontForText(const DecodedText& text);

@@ -143,10 +143,6 @@ TexturePackState& texturePacks() {
     return state;
 }
 
-void resetTexturePacks() {
-    texturePacks() = TexturePackState{};
-}
-
 uint64_t bitmapHash(const DecodedBitmap& bitmap) {
     uint64_t state = hashSeed;
     state = foldWord(state, uint32_t(bitmap.width));

@@ -39,7 +39,6 @@ struct TexturePackState {
 };
 
 TexturePackState& texturePacks();
-void resetTexturePacks();
 
 // Scans "mods/textures" in the save folder and in the program folder, settles the stage scale (the
 // pictures' own scale, or `scaleOption` when above 0) and prepares dumping. Makes the renderer ask

@@ -36,6 +36,7 @@ ExtensionHooks& extensionHooks() {
     return hooks;
 }
 
+// Back to the defaults (resetExtensionsLayer).
 void resetExtensionHooks() {
     extensionHooks() = defaultHooks();
 }

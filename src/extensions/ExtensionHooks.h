@@ -33,7 +33,5 @@ struct ExtensionHooks {
 };
 
 ExtensionHooks& extensionHooks();
-// Back to the defaults (tests).
-void resetExtensionHooks();
 
 }  // namespace tovrank

@@ -177,10 +177,6 @@ XObjectRegistry& xobjectRegistry() {
     return registry;
 }
 
-void resetXObjectRegistry() {
-    xobjectRegistry() = XObjectRegistry{};
-}
-
 LingoValue newXObject(XObjectKind kind, bool factory) {
     XObjectInstance& instance = xobjectRegistry().instances.emplace_back();
     instance.kind = kind;

@@ -52,12 +52,11 @@ struct XObjectInstance {
     std::shared_ptr<PrintDocument> print;  // Printing
 };
 
-// Every XObject record of the run; records live until the reset (tests).
+// Every XObject record of the run; records live until the layer's reset (resetExtensionsLayer).
 struct XObjectRegistry {
     std::deque<XObjectInstance> instances;
 };
 XObjectRegistry& xobjectRegistry();
-void resetXObjectRegistry();
 
 // A new record of that kind, wrapped in a value.
 LingoValue newXObject(XObjectKind kind, bool factory);

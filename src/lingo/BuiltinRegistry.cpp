@@ -31,6 +31,7 @@ NativeFunction findBuiltin(int32_t symbol) {
     return nullptr;
 }
 
+// Empties the registry (resetLingoLayer).
 void resetBuiltins() { registry().clear(); }
 
 }  // namespace tovrank

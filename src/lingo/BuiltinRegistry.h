@@ -24,7 +24,5 @@ inline const LingoValue& argumentAt(std::span<const LingoValue> arguments, size_
 int32_t registerBuiltin(std::string_view name, NativeFunction function);
 // The first function registered under that symbol, or nullptr.
 NativeFunction findBuiltin(int32_t symbol);
-// Empties the registry (tests, engine restart).
-void resetBuiltins();
 
 }  // namespace tovrank

@@ -63,10 +63,6 @@ RandomState& randomState() {
     return random;
 }
 
-void resetRandomState() {
-    randomState() = RandomState{};
-}
-
 int32_t nextRandom(int32_t limit) {
     uint32_t& state = randomState().state;
     if (state == 0) state = session().headlessMode ? 0x2545F491u : (engineClock() * 0x9E3779B1u) | 1u;
@@ -80,10 +76,6 @@ int32_t nextRandom(int32_t limit) {
 BuiltinHooks& builtinHooks() {
     static BuiltinHooks hooks;
     return hooks;
-}
-
-void resetBuiltinHooks() {
-    builtinHooks() = BuiltinHooks{};
 }
 
 }  // namespace tovrank

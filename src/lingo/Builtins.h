@@ -20,7 +20,6 @@ struct RandomState {
     uint32_t state = 0;  // 0 = not seeded yet
 };
 RandomState& randomState();
-void resetRandomState();
 // One step of the generator: 1 … limit, or 1 when limit ≤ 0.
 int32_t nextRandom(int32_t limit);
 
@@ -35,6 +34,5 @@ struct BuiltinHooks {
         [](const LingoValue&, const LingoValue&) { return false; };
 };
 BuiltinHooks& builtinHooks();
-void resetBuiltinHooks();
 
 }  // namespace tovrank

@@ -245,10 +245,6 @@ ChunkSettings& chunkSettings() {
     return settings;
 }
 
-void resetChunkSettings() {
-    chunkSettings() = ChunkSettings{};
-}
-
 void setItemDelimiter(std::string_view text) {
     chunkSettings().itemDelimiter = text.empty() ? ',' : text[0];
 }

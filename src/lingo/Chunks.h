@@ -89,7 +89,6 @@ struct ChunkSettings {
     char itemDelimiter = ',';
 };
 ChunkSettings& chunkSettings();
-void resetChunkSettings();
 // Writing the movie property itemDelimiter: the first byte of the text, ',' for an empty text.
 void setItemDelimiter(std::string_view text);
 

@@ -13,15 +13,13 @@ EngineHooks& engineHooks() {
     return hooks;
 }
 
-void resetEngineHooks() {
-    engineHooks() = EngineHooks{};
-}
-
 LingoRuntime& lingoRuntime() {
     static LingoRuntime runtime;
     return runtime;
 }
 
+// Empties the stack, globals, last result, flags, report flags and the diagnostic repeat table
+// (resetLingoLayer).
 void resetLingoRuntime() {
     LingoRuntime& rt = lingoRuntime();
     for (LingoValue& value : rt.stack)

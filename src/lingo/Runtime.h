@@ -56,8 +56,6 @@ struct EngineHooks {
 
 // The engine's table; the engine assigns its operations at start-up.
 EngineHooks& engineHooks();
-// Back to the defaults (tests).
-void resetEngineHooks();
 
 struct GlobalEntry {
     int32_t symbol;
@@ -120,9 +118,6 @@ struct LingoRuntime {
 };
 
 LingoRuntime& lingoRuntime();
-// Empties the stack, globals, last result, flags, report flags and the diagnostic repeat table.
-// Must not be called while a handler runs. The engine hooks are kept (see resetEngineHooks).
-void resetLingoRuntime();
 
 inline bool& traceCalls() {
     return lingoRuntime().traceCalls;

@@ -69,6 +69,7 @@ std::string_view symbolName(int32_t symbol) {
 
 int32_t symbolCount() { return int32_t(table().names.size()); }
 
+// Forgets every symbol (resetLingoLayer): symbol numbers held anywhere become stale.
 void resetSymbolTable() {
     table() = SymbolTable{};
     ++symbolTableGenerationCounter;

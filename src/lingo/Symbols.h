@@ -12,9 +12,8 @@ int32_t intern(std::string_view name);
 std::string_view symbolName(int32_t symbol);
 // Number of interned names (for tests and diagnostics).
 int32_t symbolCount();
-// Forgets every symbol; for tests only (symbol numbers held anywhere become stale).
-void resetSymbolTable();
-// Bumped by every resetSymbolTable: a symbol number kept from an older generation is stale.
+// Bumped by every reset of the symbol table (resetLingoLayer): a symbol number kept from an older
+// generation is stale.
 inline uint32_t symbolTableGenerationCounter = 0;
 inline uint32_t symbolTableGeneration() {
     return symbolTableGenerationCounter;

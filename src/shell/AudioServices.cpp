@@ -54,7 +54,7 @@ void playCdTrackOrLog(int32_t track) {
 }
 
 void installAudioServices() {
-    resetMixerState();
+    idleMixer();
     AudioService& audio = engineServices().audio;
     audio.playMemberSound = playMemberOfCurrentMovie;
     audio.playSample = playSample;
@@ -68,7 +68,6 @@ void installAudioServices() {
     audio.startVideoSound = startVideoSound;
     audio.stopVideoSound = stopVideoSound;
     audio.soundingSamples = soundingSamples;
-    resetCdAudio();
     startupServices().setCdImagePath = [](const std::string& path) { cdImagePathOfRun() = path; };
     startupServices().openAudioOutput = openAudioOutputOfRun;
 }

@@ -176,10 +176,6 @@ GameDataEnvironment& gameDataEnvironment() {
     return environment;
 }
 
-void resetGameDataEnvironment() {
-    gameDataEnvironment() = defaultGameDataEnvironment();
-}
-
 bool holdsGame(const std::string& folder) {
     if (onDisk(joinPath(folder, "Tralum.dxr"))) return true;
     return inFolder(folder, "TRALUM0.DXR") && inFolder(folder, "TRALUM.EXE");

@@ -42,7 +42,6 @@ struct GameDataEnvironment {
 
 GameDataEnvironment defaultGameDataEnvironment();
 GameDataEnvironment& gameDataEnvironment();
-void resetGameDataEnvironment();
 
 // "Tralum.dxr" on disk, or both "TRALUM0.DXR" and "TRALUM.EXE" (on disk or in the pack).
 bool holdsGame(const std::string& folder);

@@ -15,10 +15,6 @@ GamePadInputState& gamePadInputState() {
     return state;
 }
 
-void resetGamePadInputState() {
-    gamePadInputState() = GamePadInputState{};
-}
-
 namespace {
 
 void releasePadsAtExit() {

@@ -17,7 +17,6 @@ struct GamePadInputState {
 };
 
 GamePadInputState& gamePadInputState();
-void resetGamePadInputState();
 
 // Polls the controllers and applies their input; true when it moved the pointer (the window layer
 // then puts the system pointer on it). `foreground`: the window receives input.

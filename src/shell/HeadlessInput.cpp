@@ -65,10 +65,6 @@ HeadlessInput& headlessInput() {
     return input;
 }
 
-void resetHeadlessInput() {
-    headlessInput() = HeadlessInput{};
-}
-
 void headlessWaitLoopStep() {
     HeadlessInput& input = headlessInput();
     if (input.drag.active) {

@@ -29,7 +29,6 @@ struct HeadlessInput {
 };
 
 HeadlessInput& headlessInput();
-void resetHeadlessInput();
 
 // The polling-loop step of a headless run.
 void headlessWaitLoopStep();

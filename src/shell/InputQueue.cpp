@@ -7,10 +7,6 @@ InputQueue& inputQueue() {
     return queue;
 }
 
-void resetInputQueue() {
-    inputQueue() = InputQueue{};
-}
-
 void postInputEvent(int32_t kind, int32_t x, int32_t y, int32_t code, int32_t charCode) {
     InputQueue& queue = inputQueue();
     const size_t next = (queue.writeIndex + 1) % InputQueue::slots;

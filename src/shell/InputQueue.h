@@ -25,7 +25,6 @@ struct InputQueue {
 };
 
 InputQueue& inputQueue();
-void resetInputQueue();
 
 void postInputEvent(int32_t kind, int32_t x, int32_t y, int32_t code, int32_t charCode);
 std::optional<InputEvent> takeInputEvent();

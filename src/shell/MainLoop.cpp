@@ -110,10 +110,6 @@ RunState& runState() {
     return state;
 }
 
-void resetRunState() {
-    runState() = RunState{};
-}
-
 bool trySkipStartMovie() {
     MovieContext& context = stage().stageContext;
     if (!context.movie || !equalsIgnoreCase(context.movie->name, "start")) return false;

@@ -16,7 +16,6 @@ struct RunState {
 };
 
 RunState& runState();
-void resetRunState();
 
 // When the start movie waits with its SkipIntro mouse-down script: stop its sound and go to the
 // intro movie. True when it did so (the input that asked is then used up).

@@ -49,6 +49,7 @@ PrintPanelServices& printPanelServices() {
     return services;
 }
 
+// Back to the system's panel and printing (resetProcessState).
 void resetPrintPanelServices() {
     printPanelServices() = systemPrintPanelServices();
 }

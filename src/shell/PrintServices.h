@@ -26,7 +26,6 @@ struct PrintPanelServices {
 };
 // The system's printers, the drawn panel in the player's window, and printing through the system.
 PrintPanelServices& printPanelServices();
-void resetPrintPanelServices();
 
 void installPrintServices();
 

@@ -100,7 +100,7 @@ int runTovrank(const std::vector<std::string>& arguments) {
     if (options.tool) return runTool(*options.tool);
     session().headlessMode = options.headless();
     if (platform::windowBackendBuilt()) installWindowServices(startupServices());
-    resetRunState();
+    runState() = RunState{};
     runState().introPreference = options.introPreference;
 
     session().saveFolder = makeSaveFolder();

@@ -30,8 +30,4 @@ StartupServices& startupServices() {
     return services;
 }
 
-void resetStartupServices() {
-    startupServices() = defaultStartupServices();
-}
-
 }  // namespace tovrank

@@ -60,6 +60,5 @@ struct StartupServices {
 // The services with their minimal forms.
 StartupServices defaultStartupServices();
 StartupServices& startupServices();
-void resetStartupServices();
 
 }  // namespace tovrank

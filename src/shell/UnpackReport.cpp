@@ -31,10 +31,6 @@ UnpackReportState& unpackReportState() {
     return state;
 }
 
-void resetUnpackReportState() {
-    unpackReportState() = UnpackReportState{};
-}
-
 UnpackProgress unpackProgressForThisRun() {
     unpackReportState().loggedPercent = -1;
     if (session().headlessMode || !unpackReportState().window) return logPercentage;

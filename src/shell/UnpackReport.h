@@ -18,7 +18,6 @@ struct UnpackReportState {
 };
 
 UnpackReportState& unpackReportState();
-void resetUnpackReportState();
 
 // The receiver for the next unpack: the window when one is set and the run is not headless, else
 // log lines "[disc] uitpakken 40%" at every tenth of the data.

@@ -24,10 +24,6 @@ WindowShellState& windowShellState() {
     return state;
 }
 
-void resetWindowShellState() {
-    windowShellState() = WindowShellState{};
-}
-
 namespace {
 
 // The game's own icon, "Tralum.ico" in the data folder, when it is there and readable.

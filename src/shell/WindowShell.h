@@ -24,7 +24,6 @@ struct WindowShellState {
 };
 
 WindowShellState& windowShellState();
-void resetWindowShellState();
 
 // Opens the window at scale n (0: the largest that fits), windowed or full screen; false when the
 // system offers no window.

@@ -13,9 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "audio/AudioLayer.h"
 #include "audio/SoundChannels.h"
 #include "base/Session.h"
 #include "shell/AudioServices.h"
+#include "shell/ProcessState.h"
 #include "shell/StartupServices.h"
 #include "support/Environment.h"
 #include "support/TempFolder.h"
@@ -101,14 +103,10 @@ SoundSample rampSample(int32_t frames) {
 
 class AudioOutputTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        resetSession();
-        resetMixerState();
-    }
+    void SetUp() override { resetAudioLayer(); }
     void TearDown() override {
         stopAudioOutput();
-        resetMixerState();
-        resetSession();
+        resetAudioLayer();
     }
 
     // Members, so that the thread is stopped (TearDown) before they go.
@@ -229,11 +227,11 @@ TEST_F(AudioOutputTest, OpeningTwiceKeepsTheFirstDevice) {
 }
 
 TEST_F(AudioOutputTest, TheStartUpServiceOpensNoDeviceInAHeadlessRun) {
-    resetStartupServices();
+    resetProcessState();
     installAudioServices();
     startupServices().openAudioOutput(true);
     EXPECT_FALSE(mixerState().outputOpen);
-    resetStartupServices();
+    resetProcessState();
 }
 
 // ---- the system's device ----------------------------------------------------------------------------

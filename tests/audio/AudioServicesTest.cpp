@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/AudioLayer.h"
 #include "audio/Mixer.h"
 #include "engine/PlaybackFixture.h"
 #include "moviefiles/Sound.h"
@@ -17,7 +18,7 @@ class AudioServicesTest : public PlaybackTest {
         installAudioServices();
     }
     void TearDown() override {
-        resetMixerState();
+        resetAudioLayer();
         PlaybackTest::TearDown();
     }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/AudioLayer.h"
 #include "base/Session.h"
 #include "disc/CueSheet.h"
 #include "platform/CdDrive.h"
@@ -189,9 +190,7 @@ class CdAudioPlayback : public ::testing::Test {
 #ifndef TOVRANK_SOX_FIXTURES
         GTEST_SKIP() << "sox was not found when the build was configured";
 #endif
-        resetSession();
-        resetMixerState();
-        resetCdAudio();
+        resetAudioLayer();
         mixerState().outputOpen = true;  // as when the mixer thread runs: the stream ends tracks
         for (int i = 1; i <= 3; ++i) {
             tones_.push_back(readFixture("cdtone" + std::to_string(i) + ".raw"));
@@ -200,8 +199,7 @@ class CdAudioPlayback : public ::testing::Test {
         }
     }
     void TearDown() override {
-        resetCdAudio();
-        resetMixerState();
+        resetAudioLayer();
     }
 
     // One BIN: a data track, then tracks 2 to 4 each behind a pre-gap.
@@ -281,7 +279,8 @@ TEST_F(CdAudioPlayback, EveryTrackOfEveryImageFormPlaysItsToneSampleForSample) {
             expectTone(mixUntilTrackEnds(), tones_[size_t(track - 2)], fullMasterLevel,
                        std::string(image.what) + " track " + std::to_string(track));
         }
-        resetCdAudio();
+        resetAudioLayer();
+        mixerState().outputOpen = true;  // as in SetUp
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/AudioLayer.h"
 #include "audio/SoundChannels.h"
 #include "base/Session.h"
 
@@ -45,14 +46,8 @@ std::vector<int16_t> bothSides(const std::vector<int16_t>& mono) {
 
 class MixerTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        resetSession();
-        resetMixerState();
-    }
-    void TearDown() override {
-        resetMixerState();
-        resetSession();
-    }
+    void SetUp() override { resetAudioLayer(); }
+    void TearDown() override { resetAudioLayer(); }
 };
 
 struct SlotCase {
@@ -107,7 +102,7 @@ std::vector<SlotCase> slotCases() {
 TEST_F(MixerTest, OneSlotMixesAsTheTableSays) {
     for (const SlotCase& test : slotCases()) {
         SCOPED_TRACE(test.name);
-        resetMixerState();
+        resetAudioLayer();
         setChannelVolume(2, test.volume);
         setSoundLevel(test.soundLevel);
         playSample(2, test.sample);
@@ -187,7 +182,7 @@ TEST_F(MixerTest, SumsBeyond16BitsClipInsteadOfWrapping) {
     };
     for (const ClipCase& test : cases) {
         SCOPED_TRACE(test.name);
-        resetMixerState();
+        resetAudioLayer();
         setSoundLevel(test.soundLevel);
         const SoundSample sample = makeSample(44100, 1, std::vector<int16_t>(2048, test.value));
         playSample(1, sample);
@@ -252,7 +247,7 @@ TEST_F(MixerTest, TheCdStreamAddsAtUnityGainAndFollowsTheMasterLevel) {
     block = mixOneBlock();
     EXPECT_EQ(block.front(), 0);
 
-    resetMixerState();
+    resetAudioLayer();
     EXPECT_EQ(mixerState().addCdAudio, addNoCdAudio);
 }
 

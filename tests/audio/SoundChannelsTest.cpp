@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "audio/AudioLayer.h"
 #include "audio/Mixer.h"
 #include "base/Session.h"
 #include "moviefiles/Movie.h"
@@ -32,14 +33,10 @@ MixerChannel& slot(int32_t number) {
 class SoundChannelsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetSession();
-        resetMixerState();
+        resetAudioLayer();
         session().headlessMode = true;
     }
-    void TearDown() override {
-        resetMixerState();
-        resetSession();
-    }
+    void TearDown() override { resetAudioLayer(); }
 
     static void setClock(uint32_t now) { session().simulatedClock = now; }
 
@@ -299,7 +296,7 @@ TEST_F(SoundChannelsTest, ResetLeavesEverySlotIdleAtFullVolume) {
     setChannelVolume(1, 3);
     setSoundLevel(2);
     mixerState().outputOpen = true;
-    resetMixerState();
+    resetAudioLayer();
     for (int32_t number = 0; number < mixerSlotCount; ++number) {
         EXPECT_FALSE(slot(number).active) << number;
         EXPECT_EQ(slot(number).sample, nullptr) << number;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Files.h"
+#include "disc/DiscLayer.h"
 #include "disc/DiscTestImages.h"
 #include "disc/PackTestSupport.h"
 #include "support/LogCapture.h"
@@ -69,8 +70,8 @@ struct HostilePack {
 
 class PackHostileTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetProgramPack(); }
-    void TearDown() override { resetProgramPack(); }
+    void SetUp() override { resetDiscLayer(); }
+    void TearDown() override { resetDiscLayer(); }
     bool load(const HostilePack& pack) {
         const std::string path = temp.path() + "/program.exe";
         testing::writeBytes(path, pack.bytes());
@@ -114,7 +115,7 @@ TEST_F(PackHostileTest, BrokenTablesLoadNoPack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        resetProgramPack();
+        resetDiscLayer();
         HostilePack pack;
         pack.entries = {good};
         c.damage(pack);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Files.h"
+#include "disc/DiscLayer.h"
 #include "disc/DiscTestImages.h"
 #include "disc/PackInflate.h"
 #include "disc/PackTestSupport.h"
@@ -31,8 +32,8 @@ std::vector<uint8_t> bytesOf(const std::string& text) {
 
 class PackTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetProgramPack(); }
-    void TearDown() override { resetProgramPack(); }
+    void SetUp() override { resetDiscLayer(); }
+    void TearDown() override { resetDiscLayer(); }
     bool loadFixturePack(std::string_view base = "C:\\Games\\Eng") {
         return loadProgramPackFrom(packFixture("tovrank.exe"), base);
     }
@@ -142,7 +143,7 @@ TEST_F(PackTest, MaterializeKeepsThePathWhenTheCopyCannotBeWritten) {
 
 TEST_F(PackTest, ResetTakesThePackOutOfTheFileHelpers) {
     ASSERT_TRUE(loadFixturePack());
-    resetProgramPack();
+    resetDiscLayer();
     EXPECT_FALSE(programPackLoaded());
     EXPECT_FALSE(dataFileExists("C:\\Games\\Eng\\Tralum.dxr"));
     EXPECT_FALSE(readDataFile("C:\\Games\\Eng\\Tralum.dxr"));

@@ -400,7 +400,7 @@ TEST_F(BitmapSpriteTest, AFadeToBlackDarkensReplacementPicturesByTheirPaletteEnt
 }
 
 TEST(BitmapToArgb, ConvertsThroughThePaletteOrToBlackAndWhite) {
-    resetStageState();
+    resetEngineLayer();
     stage().currentPalette = testPalette();
     composeStage();
     DecodedBitmap eight;
@@ -413,7 +413,7 @@ TEST(BitmapToArgb, ConvertsThroughThePaletteOrToBlackAndWhite) {
     one.bitDepth = 1;
     one.pixels = {0xFF, 0x00};
     EXPECT_EQ(bitmapToArgb(one), (std::vector<uint32_t>{0xFF000000, 0xFFFFFFFF}));
-    resetStageState();
+    resetEngineLayer();
 }
 
 }  // namespace

@@ -16,14 +16,11 @@ namespace tovrank::playbacktest {
 
 class CommandTest : public PlaybackTest {
   protected:
-    void SetUp() override {
-        PlaybackTest::SetUp();
-        resetLoadedWaves();
-    }
-    // The services go back to their defaults first: the fakes of a test are gone by now.
+    // The services go back to their defaults first: the fakes of a test are gone by now, and the
+    // engine's reset stops the channels of its sound files through them.
     void TearDown() override {
+        engineServices() = EngineServices{};
         PlaybackTest::TearDown();
-        resetLoadedWaves();
     }
 
     void playCommands() { play("commands", "commands"); }

@@ -250,7 +250,7 @@ TEST_F(EngineCommandsTest, HaltQuitAndAbortStopTheHandler) {
         int32_t quitState;
     };
     for (const Case& c : {Case{"haltCommand", 2}, Case{"quitCommand", 2}, Case{"abortCommand", 0}}) {
-        resetPlayback();
+        resetEngineLayer();
         playCommands();
         clearNotes();
         runCommandText(c.handler);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "engine/Input.h"
 #include "engine/PaletteFade.h"
 #include "engine/PlaybackFixture.h"
@@ -124,28 +127,31 @@ TEST_F(FrameLoopTest, AWaitLoopThatPollsTheMouseIsNotARunaway) {
 }
 
 TEST_F(FrameLoopTest, GoRequests) {
+    using Arguments = std::vector<LingoValue>;
     struct Case {
         const char* what;
-        std::vector<LingoValue> arguments;
+        // Made after the engine's reset, which empties the symbol table.
+        std::function<Arguments()> arguments;
         int32_t frameAfterTick;
         bool logsMissingLabel;
     };
     const Case cases[] = {
-        {"frame 0", {LingoValue::integer(0)}, 1, false},
-        {"frame 999", {LingoValue::integer(999)}, 6, false},
-        {"frame -3", {LingoValue::integer(-3)}, 2, true},
-        {"label string", {LingoValue::string("FIVE")}, 5, false},
-        {"label symbol", {LingoValue::symbol(intern("five"))}, 5, false},
-        {"missing label", {LingoValue::string("nope")}, 2, true},
-        {"missing symbol", {LingoValue::symbol(intern("nope"))}, 2, true},
-        {"no argument", {}, 1, false},
+        {"frame 0", [] { return Arguments{LingoValue::integer(0)}; }, 1, false},
+        {"frame 999", [] { return Arguments{LingoValue::integer(999)}; }, 6, false},
+        {"frame -3", [] { return Arguments{LingoValue::integer(-3)}; }, 2, true},
+        {"label string", [] { return Arguments{LingoValue::string("FIVE")}; }, 5, false},
+        {"label symbol", [] { return Arguments{LingoValue::symbol(intern("five"))}; }, 5, false},
+        {"missing label", [] { return Arguments{LingoValue::string("nope")}; }, 2, true},
+        {"missing symbol", [] { return Arguments{LingoValue::symbol(intern("nope"))}; }, 2, true},
+        {"no argument", [] { return Arguments{}; }, 1, false},
     };
     for (const Case& c : cases) {
-        resetPlayback();
+        resetEngineLayer();
         play("events");
         clearNotes();
         LogCapture log;
-        requestGo(c.arguments);
+        const Arguments arguments = c.arguments();
+        requestGo(arguments);
         playerTick();
         EXPECT_EQ(frame(), c.frameAfterTick) << c.what;
         EXPECT_EQ(log.text().find("label niet gevonden") != std::string::npos, c.logsMissingLabel) << c.what;

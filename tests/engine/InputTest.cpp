@@ -76,7 +76,7 @@ TEST_F(InputTest, DoubleClicksDependOnTimeAndDistance) {
         {100, 5, 0, false, false}, {100, 0, -5, false, false}, {100, 1, 1, true, true},
     };
     for (const Case& c : cases) {
-        resetPlayback();
+        resetEngineLayer();
         play("clicks");
         handleMouseButton(100, 100, true, false, false);
         EXPECT_FALSE(stage().doubleClick);

@@ -38,8 +38,6 @@ class MemberPropertiesTest : public RenderTest {
   protected:
     void SetUp() override {
         RenderTest::SetUp();
-        resetLingoRuntime();
-        resetEngineServices();
         installEngineHooks();
         addCastLib("Second");
         addCastLib("Third");
@@ -74,12 +72,6 @@ class MemberPropertiesTest : public RenderTest {
             return std::shared_ptr<VideoFile>(reinterpret_cast<VideoFile*>(&fakeVideo), [](VideoFile*) {});
         };
         engineServices().video.durationTicks = [](const VideoFile&) { return 90; };
-    }
-    void TearDown() override {
-        resetEngineHooks();
-        resetEngineServices();
-        resetLingoRuntime();
-        RenderTest::TearDown();
     }
 
     void addCastLib(const char* name) {
@@ -333,7 +325,7 @@ TEST_F(MemberPropertiesTest, MemberReferencesOfValues) {
         {text("7"), LingoValue(), "(member 0 of castLib 0)", "[lingo] member niet gevonden: \"7\"\n"},
     };
     for (const Case& c : cases) {
-        resetLingoRuntime();
+        lingoRuntime() = LingoRuntime{};
         LogCapture log;
         EXPECT_EQ(literalText(memberRefOf(c.member, c.castLib)), c.reference) << literalText(c.member);
         EXPECT_EQ(log.text(), c.log) << literalText(c.member);

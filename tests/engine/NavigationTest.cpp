@@ -206,7 +206,7 @@ class MovieCacheTest : public NavigationTest {
     void startCachedEngine(size_t bound) {
         session().headlessMode = true;
         initEngine(folder.path());
-        resetMovieFinder();
+        movieFinder() = MovieFinder{};
         stage().movieCacheBound = bound;
     }
 
@@ -312,7 +312,7 @@ TEST_F(MovieCacheTest, AMovieStillInUseIsNeverUnloaded) {
     };
     for (const MovieHolder& holder : holders) {
         SCOPED_TRACE(holder.name);
-        resetLingoRuntime();
+        lingoRuntime() = LingoRuntime{};
         startCachedEngine(1);
         startPlayback("fields");
         Movie* held = loadMovieByName(holder.movie);

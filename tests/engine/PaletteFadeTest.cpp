@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Session.h"
+#include "engine/EngineStartup.h"
 #include "engine/EngineState.h"
 #include "engine/PaletteFade.h"
 #include "engine/Renderer.h"
@@ -11,14 +12,10 @@ namespace {
 class PaletteFadeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetSession();
+        resetEngineLayer();
         session().headlessMode = true;
-        resetStageState();
     }
-    void TearDown() override {
-        resetStageState();
-        resetSession();
-    }
+    void TearDown() override { resetEngineLayer(); }
 
     static PaletteTable filled(uint8_t value) {
         PaletteTable palette;

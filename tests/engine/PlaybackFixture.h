@@ -29,21 +29,6 @@ inline std::string playbackFixture(const std::string& name) {
     return generatedFixturePath("playback/" + name);
 }
 
-// Everything playback touches goes back to its start: engine, movies, Lingo runtime, services.
-inline void resetPlayback() {
-    resetRenderer();
-    resetTexturePacks();
-    resetStageState();
-    resetMovieFinder();
-    resetLingoRuntime();
-    resetBuiltins();
-    resetEngineHooks();
-    resetBuiltinHooks();
-    resetRandomState();
-    resetEngineServices();
-    resetSession();
-}
-
 inline std::string globalText(const char* name) {
     const LingoValue* value = findGlobal(intern(name));
     return value ? plainText(*value) : std::string();
@@ -68,8 +53,9 @@ inline void clearNotes() {
 // A headless engine whose game folder is `folder` (relative to the generated playback fixtures).
 class PlaybackTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetPlayback(); }
-    void TearDown() override { resetPlayback(); }
+    // Everything playback touches goes back to its start: engine, movies, Lingo runtime, services.
+    void SetUp() override { resetEngineLayer(); }
+    void TearDown() override { resetEngineLayer(); }
 
     void startEngine(const std::string& folder = "") {
         session().headlessMode = true;

@@ -28,8 +28,6 @@ class PropertyMoviesTest : public PlaybackTest, public ::testing::WithParamInter
   protected:
     void SetUp() override {
         PlaybackTest::SetUp();
-        resetChunkSettings();
-        resetTextFonts();
         setFontOpener(rendertest::openFixedWidthFont);
         session().headlessMode = true;
         initEngine(generatedFixturePath("properties"));
@@ -41,11 +39,6 @@ class PropertyMoviesTest : public PlaybackTest, public ::testing::WithParamInter
         audio.setSoundLevel = [this](int32_t level) { soundLevels.push_back(level); };
         startPlayback(std::string("props_") + GetParam());
         ASSERT_NE(stageContext().movie, nullptr);
-    }
-    void TearDown() override {
-        resetChunkSettings();
-        resetTextFonts();
-        PlaybackTest::TearDown();
     }
 
     static void run(const char* handler) {

@@ -145,7 +145,7 @@ TEST_F(RealScriptsTest, ScriptsPutWhatTheirTextSays) {
           "\"bg color: \" 0 ", "\"cast fore color\" 255 ", "\"cast bg color\" 0 "}},
     };
     for (const Case& c : cases) {
-        resetPlayback();
+        resetEngineLayer();
         const std::string log = playScript(c.script, c.ticks);
         EXPECT_EQ(putLines(log), c.lines) << c.script << "\n" << log;
     }
@@ -173,7 +173,7 @@ TEST_F(RealScriptsTest, ScriptsPutLinesOfTheShapeTheirTextSays) {
           R"("timer: " \d+ )", R"("switchColorDepth:" 0 )", R"("updateMovieEnabled: " 0 )"}},
     };
     for (const Case& c : cases) {
-        resetPlayback();
+        resetEngineLayer();
         const std::vector<std::string> lines = putLines(playScript(c.script, 1));
         ASSERT_EQ(lines.size(), c.patterns.size()) << c.script;
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -265,7 +265,7 @@ TEST_F(RealScriptsTest, InstalledMenusKeepWhatTheScriptSetAndRunItemScripts) {
 // The pointer over the field sprite of the mousep movie (the text of field 2 in a box wide enough
 // for its lines: the first line with one item, the second with two): the chunks under it.
 TEST_F(RealScriptsTest, MouseChunksOfTheFieldUnderThePointer) {
-    resetTextFonts();
+    resetEngineLayer();
     setFontOpener(rendertest::openFixedWidthFont);
     play("mousep", "real");
     const SpriteRect rect = spriteRect(1);
@@ -292,7 +292,7 @@ TEST_F(RealScriptsTest, MouseChunksOfTheFieldUnderThePointer) {
     }
     stage().mouseH = rect.left - 5;
     EXPECT_EQ(literalText(getTheProperty(intern("mouseChar"))), "-1");
-    resetTextFonts();
+    resetEngineLayer();
 }
 
 TEST_F(RealScriptsTest, GoLoopKeepsThePlayHeadOnItsMarker) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Session.h"
+#include "engine/EngineStartup.h"
 #include "engine/EngineState.h"
 #include "engine/Renderer.h"
 #include "engine/TextRasterizer.h"
@@ -179,22 +180,14 @@ class RenderTest : public ::testing::Test {
     explicit RenderTest(int32_t slots = 64) : movies(1, slots) {}
 
     void SetUp() override {
-        resetSession();
+        resetEngineLayer();
         session().headlessMode = true;
-        resetStageState();
-        resetRenderer();
-        resetTextFonts();
         setFontOpener(openFixedWidthFont);
         stage().currentPalette = testPalette();
         stage().stageColor = white;
         stage().stageContext.movie = &movies.movie;
     }
-    void TearDown() override {
-        resetStageState();
-        resetRenderer();
-        resetTextFonts();
-        resetSession();
-    }
+    void TearDown() override { resetEngineLayer(); }
 
     SpriteChannel& sprite(int32_t channel, int32_t member, int32_t locH, int32_t locV, int32_t ink = 0) {
         SpriteChannel& c = stage().stageContext.channels[size_t(channel)];

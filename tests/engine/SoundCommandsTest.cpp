@@ -228,7 +228,7 @@ TEST_F(SoundCommandsTest, EachChannelKeepsTheFileItPlaysUntilTheNext) {
     EXPECT_EQ(loadedWaves().byChannel[3].get(), audio.played[1]);
 
     audio.calls.clear();
-    resetLoadedWaves();
+    resetEngineLayer();
     EXPECT_EQ(audio.calls, (Calls{"stop 2", "stop 3"}));
     EXPECT_EQ(loadedWaves().byChannel[2], nullptr);
 }

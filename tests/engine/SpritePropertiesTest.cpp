@@ -23,15 +23,7 @@ class SpritePropertiesTest : public RenderTest {
   protected:
     void SetUp() override {
         RenderTest::SetUp();
-        resetLingoRuntime();
-        resetEngineServices();
         installEngineHooks();
-    }
-    void TearDown() override {
-        resetEngineHooks();
-        resetEngineServices();
-        resetLingoRuntime();
-        RenderTest::TearDown();
     }
 
     static LingoValue get(int32_t channel, int32_t property) {

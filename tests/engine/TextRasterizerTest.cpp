@@ -158,7 +158,7 @@ TEST_F(RenderTextTest, WithoutAFontTheImageStaysWhite) {
 TEST(TextFonts, OpensEachFaceSizeAndStyleOnce) {
     static int opened = 0;
     opened = 0;
-    resetTextFonts();
+    resetEngineLayer();
     setFontOpener([](const platform::FontRequest&) -> std::unique_ptr<platform::Font> {
         ++opened;
         return std::make_unique<FixedWidthFont>();
@@ -170,7 +170,7 @@ TEST(TextFonts, OpensEachFaceSizeAndStyleOnce) {
     text.fontStyle = 1;
     EXPECT_NE(fontForText(text), first);
     EXPECT_EQ(opened, 2);
-    resetTextFonts();
+    resetEngineLayer();
 }
 
 // ---- the system's fonts (skipped where the platform has none) ---------------------------------
@@ -180,11 +180,11 @@ class SystemFontTest : public ::testing::Test {
     static constexpr uint32_t black = 0xFF000000;
 
     void SetUp() override {
-        resetTextFonts();
+        resetEngineLayer();
         font = platform::openFont({"Arial", 12, false, false, false});
         if (!font) GTEST_SKIP() << "no font backend on this platform";
     }
-    void TearDown() override { resetTextFonts(); }
+    void TearDown() override { resetEngineLayer(); }
 
     // The text in black Arial 12 through the rasteriser, into a white image of width x height.
     static std::vector<uint32_t> render(const std::string& content, int32_t width, int32_t height,

@@ -11,6 +11,7 @@
 #include "base/Png.h"
 #include "base/Text.h"
 #include "engine/RenderFixture.h"
+#include "engine/StageDamage.h"
 #include "platform/Platform.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -42,15 +43,6 @@ std::string hashName(const char* prefix, uint64_t hash) {
 
 class TexturePacksTest : public RenderTest {
   protected:
-    void SetUp() override {
-        RenderTest::SetUp();
-        resetTexturePacks();
-    }
-    void TearDown() override {
-        resetTexturePacks();
-        RenderTest::TearDown();
-    }
-
     // Writes a PNG of the given size into the save folder's texture folder.
     void pack(const std::string& relative, int32_t width, int32_t height, uint32_t color = 0xFF336699) {
         save.write("mods/textures/" + relative, pngBytes(width, height, color));
@@ -335,7 +327,8 @@ TEST_F(TexturePacksTest, ADumpedPicturePutBackGivesTheSameStage) {
         const std::vector<uint8_t> bytes = *readWholeFile(joinPath(dumped, name));
         save.write("mods/textures/" + name, std::string(bytes.begin(), bytes.end()));
     }
-    resetRenderer();
+    renderer() = RendererState{};
+    drawWholeStageNext();
     for (int32_t member : {1, 2})
         movies.movie.castLibs[0]->members[size_t(member - 1)].bitmapCache->replacementLookedUp = false;
     LogCapture log;

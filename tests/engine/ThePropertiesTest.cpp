@@ -11,6 +11,7 @@
 #include "engine/RenderFixture.h"
 #include "engine/TheProperties.h"
 #include "lingo/Chunks.h"
+#include "lingo/LingoLayer.h"
 #include "lingo/Runtime.h"
 #include "lingo/Symbols.h"
 #include "lingo/ValueOps.h"
@@ -23,16 +24,7 @@ class ThePropertiesTest : public RenderTest {
   protected:
     void SetUp() override {
         RenderTest::SetUp();
-        resetLingoRuntime();
-        resetEngineServices();
-        resetChunkSettings();
         stage().gameFolder = "C:\\Spel";
-    }
-    void TearDown() override {
-        resetEngineServices();
-        resetChunkSettings();
-        resetLingoRuntime();
-        RenderTest::TearDown();
     }
 
     static LingoValue the(const char* name) { return getTheProperty(intern(name)); }
@@ -238,7 +230,7 @@ TEST_F(ThePropertiesTest, TheFloatPrecisionSetsTheDecimalsOfFloatsAsText) {
     }
     setById(0, 0, LingoValue::integer(-4));
     EXPECT_EQ(plainText(LingoValue::fromFloat(2.0)), "2");
-    resetLingoRuntime();
+    resetLingoLayer();
     EXPECT_EQ(plainText(LingoValue::fromFloat(2.0)), "2.0000");
 }
 

@@ -17,11 +17,6 @@ class PrintingTest : public XObjectMovieTest {
         // `member "name"` looks in the movie the stage shows.
         stage().stageContext.movie = movie_.get();
     }
-    void TearDown() override {
-        resetBuiltinHooks();
-        resetStageState();
-        XObjectMovieTest::TearDown();
-    }
 
     Printed printedMember(std::string_view name, const std::string& document, bool landscape) const {
         const int32_t reference = findMemberByName(*movie_, name, 0);

@@ -11,6 +11,7 @@
 #include "XObjectTestSupport.h"
 #include "engine/EngineCommands.h"
 #include "engine/EngineServices.h"
+#include "engine/EngineStartup.h"
 #include "lingo/Builtins.h"
 #include "lingo/Objects.h"
 #include "lingo/ScriptLoader.h"
@@ -27,8 +28,8 @@ using Printed = std::tuple<int32_t, int32_t, std::string, bool>;
 class XObjectMovieTest : public XObjectTest {
   protected:
     void SetUp() override {
+        resetEngineLayer();
         XObjectTest::SetUp();
-        resetEngineServices();
         installScriptLoader();
         movie_ = loadMovie(generatedFixturePath("extensions/xobjects.dir"));
         setScriptLoader(nullptr);
@@ -45,8 +46,8 @@ class XObjectMovieTest : public XObjectTest {
         };
     }
     void TearDown() override {
-        resetEngineServices();
         XObjectTest::TearDown();
+        resetEngineLayer();
     }
 
     // Runs the movie handler `handler` and gives what it wrote to the global gLog.

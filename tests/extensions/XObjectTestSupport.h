@@ -11,6 +11,7 @@
 #include "base/Session.h"
 #include "base/Text.h"
 #include "extensions/ExtensionHooks.h"
+#include "extensions/ExtensionsLayer.h"
 #include "extensions/XObjects.h"
 #include "lingo/BuiltinRegistry.h"
 #include "lingo/Runtime.h"
@@ -46,13 +47,7 @@ class XObjectTest : public ::testing::Test {
     void TearDown() override { resetEverything(); }
 
     static void resetEverything() {
-        resetLingoRuntime();
-        resetEngineHooks();
-        resetBuiltins();
-        resetSymbolTable();
-        resetExtensionHooks();
-        resetXObjectRegistry();
-        resetSession();
+        resetExtensionsLayer();
         setDataFileFallback({});
     }
 

@@ -9,6 +9,7 @@
 
 #include "base/Session.h"
 #include "lingo/BuiltinRegistry.h"
+#include "lingo/LingoLayer.h"
 #include "lingo/Runtime.h"
 #include "lingo/Symbols.h"
 #include "lingo/ValueBuilders.h"
@@ -25,12 +26,8 @@ class BuiltinsTest : public ::testing::Test {
     void TearDown() override { resetAll(); }
 
     static void resetAll() {
-        resetBuiltins();
+        resetLingoLayer();
         registerLingoBuiltins();
-        resetRandomState();
-        resetBuiltinHooks();
-        resetSession();
-        resetLingoRuntime();
     }
 };
 
@@ -453,11 +450,11 @@ TEST_F(BuiltinsTest, RandomIsRepeatableInHeadlessRuns) {
     EXPECT_EQ(randomState().state, 0x64E1B3ACu);
     EXPECT_EQ(toInteger(call("random", {integer(-5)})), 1);
 
-    resetRandomState();
+    randomState() = RandomState{};
     std::vector<int32_t> first;
     for (int i = 0; i < 20; ++i)
         first.push_back(nextRandom(100));
-    resetRandomState();
+    randomState() = RandomState{};
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(nextRandom(100), first[size_t(i)]);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lingo/LingoLayer.h"
 #include "lingo/ValueBuilders.h"
 
 namespace tovrank {
@@ -11,8 +12,8 @@ using namespace lingotest;
 
 class ChunksTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetChunkSettings(); }
-    void TearDown() override { resetChunkSettings(); }
+    void SetUp() override { resetLingoLayer(); }
+    void TearDown() override { resetLingoLayer(); }
 };
 
 std::string chunkText(std::string_view text, const ChunkSpec& spec) {

@@ -73,7 +73,7 @@ TEST_F(DiagnosticsTest, ResetClearsTheCounts) {
     LogCapture log;
     for (int i = 0; i < 30; ++i)
         lingoLog("again");
-    resetLingoRuntime();
+    resetLingoLayer();
     lingoLog("again");
     EXPECT_EQ(lineCount(log.text()), 21u);
 }

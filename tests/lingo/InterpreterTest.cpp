@@ -694,7 +694,7 @@ TEST_F(InterpreterTest, UnknownOpcodesEndOnlyTheirHandler) {
         {{0x3F}, "[lingo] onbekende opcode 3f in broken @2\n"},
     };
     for (const Case& c : cases) {
-        resetLingoRuntime();
+        resetLingoLayer();
         TestScript script;
         Assembler broken;
         broken.op(opPushInt, 1).bytes.insert(broken.bytes.end(), c.bytes.begin(), c.bytes.end());
@@ -901,7 +901,7 @@ LingoValue runWithSmallBudget(TestScript& script, const Assembler& code) {
 
 TEST_F(InterpreterTest, LoopsWithoutEndAreAbortedOnceAndTheNextEventRuns) {
     for (const EndlessLoop& loop : endlessLoops) {
-        resetLingoRuntime();
+        resetLingoLayer();
         TestScript script;
         Assembler code;
         code.bytes = loop.bytes;
@@ -931,7 +931,7 @@ TEST_F(InterpreterTest, CallsCountTowardsTheRunawayBound) {
         bool aborted;
     };
     for (const Case& c : {Case{"loop alone", false, false}, Case{"loop with a call", true, true}}) {
-        resetLingoRuntime();
+        resetLingoLayer();
         TestScript script;
         Assembler noop;
         noop.op(opReturn);
@@ -945,7 +945,7 @@ TEST_F(InterpreterTest, CallsCountTowardsTheRunawayBound) {
     }
 
     // f calls itself twice at each of 15 levels: 65535 calls, no loop.
-    resetLingoRuntime();
+    resetLingoLayer();
     TestScript tree;
     Assembler branch;
     const int32_t depth = tree.slot(0);
@@ -990,7 +990,7 @@ TEST_F(InterpreterTest, TheRunawayBudgetIsSetInTheRuntimeAndReset) {
     EXPECT_EQ(lingoRuntime().runawayBudget, LingoRuntime::defaultRunawayBudget);
     lingoRuntime().runawayBudget = 5;
     lingoRuntime().runawayWork = 3;
-    resetLingoRuntime();
+    resetLingoLayer();
     EXPECT_EQ(lingoRuntime().runawayBudget, LingoRuntime::defaultRunawayBudget);
     EXPECT_EQ(lingoRuntime().runawayWork, 0);
 }
@@ -1014,7 +1014,7 @@ TEST_F(InterpreterTest, TellsAreEndedWhenTheirHandlerEnds) {
         {"tell ended twice", {0x1D, 0x1D}, false},
     };
     for (const Case& c : cases) {
-        resetLingoRuntime();
+        resetLingoLayer();
         std::vector<std::string> contexts{"stage"};
         std::vector<std::string> log;
         engineHooks().pushContext = [&](const LingoValue& target) { contexts.push_back(literal(target)); };

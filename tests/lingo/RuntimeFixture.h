@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "lingo/BuiltinRegistry.h"
+#include "lingo/LingoLayer.h"
 #include "lingo/Runtime.h"
 #include "lingo/Symbols.h"
 
@@ -12,15 +13,8 @@ namespace tovrank::lingotest {
 
 class RuntimeTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetEverything(); }
-    void TearDown() override { resetEverything(); }
-
-    static void resetEverything() {
-        resetLingoRuntime();
-        resetEngineHooks();
-        resetBuiltins();
-        resetSymbolTable();
-    }
+    void SetUp() override { resetLingoLayer(); }
+    void TearDown() override { resetLingoLayer(); }
 };
 
 }  // namespace tovrank::lingotest

@@ -347,7 +347,7 @@ TEST_F(ScriptLoaderTest, RealScriptsBindHandlersToEventsThroughTheirTable) {
         {"factory1", "factory", {{"startMovie", ""}, {"exitFrame", ""}}},
     };
     for (const Case& c : cases) {
-        resetSymbolTable();
+        resetLingoLayer();
         auto castLib = castOfRealScript(c.script, c.names);
         ASSERT_TRUE(castLib) << c.script;
         ASSERT_EQ(castLib->scripts.size(), 1u) << c.script;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "lingo/KnownSymbol.h"
+#include "lingo/LingoLayer.h"
 #include "lingo/Script.h"
 #include "lingo/Symbols.h"
 #include "lingo/Value.h"
@@ -41,7 +42,7 @@ TEST(Symbols, NamesCompareWithoutCaseAndKeepTheirFirstSpelling) {
 TEST(Symbols, KnownNamesAreInternedAgainAfterAReset) {
     KnownSymbol known("knownName");
     EXPECT_EQ(symbolName(known()), "knownName");
-    resetSymbolTable();
+    resetLingoLayer();
     intern("first");
     intern("second");
     const int32_t number = known();

@@ -9,6 +9,7 @@
 #include "base/Files.h"
 #include "base/Session.h"
 #include "shell/IniFile.h"
+#include "shell/ProcessState.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -25,8 +26,7 @@ std::string fileBytes(const std::string& path) {
 class GameDataTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetSession();
-        resetGameDataEnvironment();
+        resetProcessState();
         session().saveFolder = save();
         std::filesystem::create_directories(save());
         GameDataEnvironment& environment = gameDataEnvironment();
@@ -47,10 +47,7 @@ class GameDataTest : public ::testing::Test {
         environment.extractMainMovie = environment.extractStartMovie;
         environment.uiLanguageName = [this] { return uiLanguage; };
     }
-    void TearDown() override {
-        resetGameDataEnvironment();
-        resetSession();
-    }
+    void TearDown() override { resetProcessState(); }
 
     // A path below the test folder, with the system's separators as the code under test joins them.
     std::string path(std::string relative) const {

@@ -5,18 +5,15 @@
 
 #include "engine/EngineState.h"
 #include "shell/InputQueue.h"
+#include "shell/ProcessState.h"
 
 namespace tovrank {
 namespace {
 
 class GamePadInputTest : public testing::Test {
   protected:
-    void SetUp() override {
-        resetStageState();
-        resetInputQueue();
-        resetGamePadInputState();
-    }
-    void TearDown() override { SetUp(); }
+    void SetUp() override { resetProcessState(); }
+    void TearDown() override { resetProcessState(); }
 };
 
 TEST_F(GamePadInputTest, AStepMovesThePointerPressesTheButtonAndQueuesEvents) {

@@ -16,6 +16,7 @@
 #include "shell/HeadlessInput.h"
 #include "shell/InputQueue.h"
 #include "shell/MainLoop.h"
+#include "shell/ProcessState.h"
 #include "shell/Startup.h"
 #include "shell/StartupServices.h"
 #include "support/Environment.h"
@@ -27,14 +28,6 @@ namespace tovrank::playbacktest {
 namespace {
 
 using testing::ArgbImage;
-
-void resetShell() {
-    resetPlayback();
-    resetRunState();
-    resetHeadlessInput();
-    resetInputQueue();
-    resetStartupServices();
-}
 
 struct Scene {
     const char* movie;
@@ -50,8 +43,8 @@ const Scene scenes[] = {
 
 class GoldenSceneTest : public ::testing::TestWithParam<Scene> {
   protected:
-    void SetUp() override { resetShell(); }
-    void TearDown() override { resetShell(); }
+    void SetUp() override { resetProcessState(); }
+    void TearDown() override { resetProcessState(); }
 
     // The stage of the scene after `shotIteration` iterations, as the shot file has it.
     std::optional<ArgbImage> play(const Scene& scene) {
@@ -118,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, GoldenSceneTest, ::testing::ValuesIn(scenes),
 // own pixels. The pack's size sets the scale, and the high-resolution shot is compared.
 class GoldenHighResolutionTest : public ::testing::TestWithParam<int32_t> {
   protected:
-    void SetUp() override { resetShell(); }
-    void TearDown() override { resetShell(); }
+    void SetUp() override { resetProcessState(); }
+    void TearDown() override { resetProcessState(); }
 
     int run(const std::vector<std::string>& extra, const std::string& shot) {
         std::vector<std::string> arguments = {"--shot", "1", shot, "--movie", "bitmaps"};
@@ -127,7 +120,7 @@ class GoldenHighResolutionTest : public ::testing::TestWithParam<int32_t> {
         arguments.push_back(generatedFixturePath("golden"));
         LogCapture capture;
         const int status = runTovrank(arguments);
-        resetShell();
+        resetProcessState();
         EXPECT_EQ(status, 0) << capture.text();
         return status;
     }

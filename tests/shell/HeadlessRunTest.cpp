@@ -13,6 +13,7 @@
 #include "shell/HeadlessInput.h"
 #include "shell/InputQueue.h"
 #include "shell/MainLoop.h"
+#include "shell/ProcessState.h"
 #include "shell/Startup.h"
 #include "shell/StartupServices.h"
 #include "shell/UnpackReport.h"
@@ -22,15 +23,6 @@
 
 namespace tovrank::playbacktest {
 namespace {
-
-void resetShell() {
-    resetPlayback();
-    resetRunState();
-    resetHeadlessInput();
-    resetInputQueue();
-    resetStartupServices();
-    resetUnpackReportState();
-}
 
 std::string fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -53,11 +45,11 @@ uint32_t bmpPixel(const std::string& bmp, int32_t x, int32_t y) {
 // Runs the program in this process with a fresh engine and a save folder of its own.
 class HeadlessRunTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetShell(); }
-    void TearDown() override { resetShell(); }
+    void SetUp() override { resetProcessState(); }
+    void TearDown() override { resetProcessState(); }
 
     int run(std::vector<std::string> arguments) {
-        resetShell();
+        resetProcessState();
         for (std::string& argument : arguments) {
             if (argument.rfind("OUT/", 0) == 0) argument = out.path() + "/" + argument.substr(4);
         }
@@ -165,7 +157,7 @@ TEST_F(HeadlessRunTest, ASavedGameSkipsTheIntroUnlessItIsAskedFor) {
         std::vector<std::string> arguments = {"--shot", "10", "OUT/x.bmp", "--click", "5", "5", "1"};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         arguments.push_back(playbackFixture("game"));
-        resetShell();
+        resetProcessState();
         startupServices().hasSavedGame = [] { return true; };
         LogCapture capture;
         // run() resets the services; set them again inside the capture.
@@ -223,7 +215,7 @@ TEST_F(HeadlessRunTest, AnImageUnpacksWithPercentageLines) {
 // Closing the progress window stops the unpack: nothing is used, nothing else is searched or asked,
 // and the run ends with status 1.
 TEST_F(HeadlessRunTest, ClosingTheUnpackWindowEndsTheRunWithStatusOne) {
-    resetShell();
+    resetProcessState();
     int reports = 0;
     unpackReportState().window = [&reports](const UnpackStatus&) { return ++reports < 3; };
     std::vector<std::string> arguments = {"--bin", TOVRANK_GAME_DISC_IMAGE, out.path() + "/no such folder"};

@@ -9,6 +9,7 @@
 #include "shell/HeadlessInput.h"
 #include "shell/InputQueue.h"
 #include "shell/Presentation.h"
+#include "shell/ProcessState.h"
 #include "shell/StartupServices.h"
 #include "support/LogCapture.h"
 
@@ -17,18 +18,9 @@ namespace {
 
 class MainLoopTest : public PlaybackTest {
   protected:
-    void SetUp() override {
-        PlaybackTest::SetUp();
-        resetRunState();
-        resetHeadlessInput();
-        resetStartupServices();
-    }
-    void TearDown() override {
-        resetRunState();
-        resetHeadlessInput();
-        resetStartupServices();
-        PlaybackTest::TearDown();
-    }
+    // The whole program's reset, the engine's included.
+    void SetUp() override { resetProcessState(); }
+    void TearDown() override { resetProcessState(); }
 };
 
 TEST_F(MainLoopTest, TheStartMovieIsSkippedOnlyWhileItWaitsWithSkipIntro) {
@@ -130,7 +122,7 @@ TEST_F(MainLoopTest, PollingTheMouseButtonStepsTheWaitLoop) {
 }
 
 TEST(InputQueue, HoldsAtMost255Events) {
-    resetInputQueue();
+    resetProcessState();
     for (int i = 0; i < 300; ++i)
         postInputEvent(InputEvent::keyDown, 0, 0, i, 0);
     int taken = 0;
@@ -144,7 +136,7 @@ TEST(InputQueue, HoldsAtMost255Events) {
     ASSERT_TRUE(event);
     EXPECT_EQ(event->kind, InputEvent::mouseDown);
     EXPECT_EQ(event->y, 4);
-    resetInputQueue();
+    resetProcessState();
 }
 
 }  // namespace

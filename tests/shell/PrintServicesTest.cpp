@@ -16,6 +16,7 @@
 #include "shell/PrintPanel.h"
 #include "shell/PrintPanelView.h"
 #include "shell/PrintServices.h"
+#include "shell/ProcessState.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -35,18 +36,11 @@ uint32_t littleEndian32(const std::string& bytes, size_t at) {
 class PrintServicesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetAll();
+        resetProcessState();
         session().headlessMode = true;
         session().saveFolder = saveFolder_.path();
     }
-    void TearDown() override { resetAll(); }
-
-    static void resetAll() {
-        resetPrintPanelServices();
-        resetPlayback();
-        resetExtensionHooks();
-        resetXObjectRegistry();
-    }
+    void TearDown() override { resetProcessState(); }
 
     std::string printedFile() const { return saveFolder_.path() + "\\print.bmp"; }
 

@@ -254,7 +254,7 @@ TEST_F(SaveLoadViewTest, ALongNameScrollsTheEditBoxToKeepTheCaretInside) {
 
 TEST_F(SaveLoadViewTest, ThePointerIsMappedThroughTheWindowLayout) {
     // A window at twice the stage size with bars (as in full screen): client points map to the stage.
-    resetWindowShellState();
+    windowShellState() = WindowShellState{};
     windowShellState().stageRect = StageRect{160, 30, 160 + 1280, 30 + 960};
     SaveLoadDialog dialog = makeDialog(false);
     SaveLoadView view(dialog, &font_);
@@ -278,7 +278,7 @@ TEST_F(SaveLoadViewTest, ThePointerIsMappedThroughTheWindowLayout) {
     EXPECT_TRUE(dialog.finished());
     EXPECT_EQ(dialog.result(), 0);
     EXPECT_TRUE(written_.empty());
-    resetWindowShellState();
+    windowShellState() = WindowShellState{};
 }
 
 }  // namespace

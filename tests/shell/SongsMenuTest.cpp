@@ -1,4 +1,5 @@
 // The songs menu: its picture, its areas and scripted headless runs of it.
+#include "shell/ProcessState.h"
 #include "shell/SongsMenu.h"
 
 #include <gtest/gtest.h>
@@ -189,13 +190,7 @@ const MenuRun menuRuns[] = {
 class SongsMenuRuns : public ::testing::TestWithParam<MenuRun> {
   protected:
     void SetUp() override {
-        resetSession();
-        resetStageState();
-        resetEngineServices();
-        resetExtensionHooks();
-        resetInputQueue();
-        resetStartupServices();
-        resetGameDataEnvironment();
+        resetProcessState();
         gameDataEnvironment().dutchUi = false;
         session().headlessMode = true;
         session().dataFolder = folder_.path();
@@ -222,13 +217,7 @@ class SongsMenuRuns : public ::testing::TestWithParam<MenuRun> {
         hooks.playCdTrack = [this](int32_t track) { events_.push_back("cd " + std::to_string(track)); };
         hooks.stopCdTrack = [this] { events_.push_back("cd stop"); };
     }
-    void TearDown() override {
-        resetEngineServices();
-        resetExtensionHooks();
-        resetStageState();
-        resetGameDataEnvironment();
-        resetSession();
-    }
+    void TearDown() override { resetProcessState(); }
 
     static std::string fileNameOfWindowsPath(const std::string& path) {
         const size_t slash = path.find_last_of("\\/");

@@ -7,6 +7,7 @@
 #include "base/Session.h"
 #include "platform/Platform.h"
 #include "shell/Messages.h"
+#include "shell/ProcessState.h"
 #include "support/Environment.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -86,24 +87,24 @@ TEST(SystemPaths, FileHelpers) {
 }
 
 TEST(Messages, HeadlessRunsOnlyLog) {
-    resetSession();
+    resetProcessState();
     session().headlessMode = true;
     LogCapture log;
     showMessage("Hallo", true);
     alertMessage("Let op");
     EXPECT_EQ(log.text(), "Hallo\n[alert] Let op\n");
-    resetSession();
+    resetProcessState();
 }
 
 TEST(EngineClock, HeadlessClockIsSimulated) {
-    resetSession();
+    resetProcessState();
     session().headlessMode = true;
     EXPECT_EQ(engineClock(), 1000000u);
     EXPECT_EQ(engineClock(), 1000001u);
     advanceEngineClock(66);
     EXPECT_EQ(engineClock(), 1000068u);
     EXPECT_EQ(clockDifference(5, 0xFFFFFFFBu), 10);
-    resetSession();
+    resetProcessState();
 }
 
 }  // namespace

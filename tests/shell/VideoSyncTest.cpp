@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio/AudioOutput.h"
+#include "audio/Mixer.h"
 #include "audio/SoundChannels.h"
 #include "base/Files.h"
 #include "platform/Platform.h"
@@ -69,7 +70,7 @@ TEST(VideoSyncTest, PictureAndSoundStayWithinOneFrameOverTheClip) {
     const std::string played = folder.path() + "/played.raw";
     ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
     ScopedEnvironment file("SDL_DISKAUDIOFILE", played);
-    resetMixerState();
+    idleMixer();
     ASSERT_EQ(openAudioOutput(false, platformAudioDevice()), 0);
     std::this_thread::sleep_for(100ms);  // the device runs
 

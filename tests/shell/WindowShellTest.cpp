@@ -4,6 +4,7 @@
 
 #include "engine/EngineState.h"
 #include "shell/InputQueue.h"
+#include "shell/ProcessState.h"
 
 namespace tovrank {
 namespace {
@@ -17,16 +18,10 @@ using platform::WindowEventKind;
 class WindowShellTest : public testing::Test {
   protected:
     void SetUp() override {
-        resetStageState();
-        resetInputQueue();
-        resetWindowShellState();
+        resetProcessState();
         windowShellState().stageRect = StageRect{30, 10, 670, 490};  // a 700x500 client
     }
-    void TearDown() override {
-        resetStageState();
-        resetInputQueue();
-        resetWindowShellState();
-    }
+    void TearDown() override { resetProcessState(); }
 
     static WindowEvent mouse(WindowEventKind kind, int32_t x, int32_t y,
                              MouseButton button = MouseButton::left) {

@@ -1,0 +1,11 @@
+#include "base/BaseLayer.h"
+
+#include "base/Session.h"
+
+namespace tovrank {
+
+void resetBaseLayer() {
+    session() = SessionState{};
+}
+
+}  // namespace tovrank
