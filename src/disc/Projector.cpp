@@ -133,12 +133,12 @@ std::optional<std::vector<uint8_t>> installerMovie(Bytes installer) {
     for (size_t k = 0; k + 17 <= installer.size(); ++k) {
         Bytes rest = installer.subspan(k);
         InflateResult probe = inflater.run(rest, 2);
-        if (probe.status == InflateStatus::malformed || probe.bytes.size() < 2 || probe.bytes[0] != 'M' ||
+        if (probe.status == InflateStatus::Malformed || probe.bytes.size() < 2 || probe.bytes[0] != 'M' ||
             probe.bytes[1] != 'Z') {
             continue;
         }
         InflateResult program = inflater.run(rest, largestInstalledProgram);
-        if (program.status != InflateStatus::complete || program.bytes.size() <= smallestInstalledProgram)
+        if (program.status != InflateStatus::Complete || program.bytes.size() <= smallestInstalledProgram)
             continue;
         if (auto movie = projectorMovie(program.bytes)) return movie;
     }

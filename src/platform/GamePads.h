@@ -37,7 +37,7 @@ class HidDevice {
 };
 
 // Why an open failed.
-enum class HidOpenFailure { none, noPermission, other };
+enum class HidOpenFailure { None, NoPermission, Other };
 
 class HidSystem {
   public:

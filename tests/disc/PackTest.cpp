@@ -170,23 +170,23 @@ TEST(InflateRaw, ResultsForCompleteCappedAndBrokenStreams) {
         size_t size;
     };
     const Case cases[] = {
-        {"complete with room to spare", stream, 1 << 20, InflateStatus::complete, original.size()},
-        {"complete at exactly the cap", stream, original.size(), InflateStatus::complete, original.size()},
-        {"cap reached first", stream, 1000, InflateStatus::capReached, 1000},
-        {"two bytes", stream, 2, InflateStatus::capReached, 2},
+        {"complete with room to spare", stream, 1 << 20, InflateStatus::Complete, original.size()},
+        {"complete at exactly the cap", stream, original.size(), InflateStatus::Complete, original.size()},
+        {"cap reached first", stream, 1000, InflateStatus::CapReached, 1000},
+        {"two bytes", stream, 2, InflateStatus::CapReached, 2},
         {"truncated", std::vector<uint8_t>(stream.begin(), stream.begin() + stream.size() / 2), 1 << 20,
-         InflateStatus::malformed, 0},
-        {"invalid block type", garbage, 1 << 20, InflateStatus::malformed, 0},
-        {"empty input", {}, 100, InflateStatus::malformed, 0},
-        {"empty stream, cap 0", testing::deflateRawWithZlib({}), 0, InflateStatus::complete, 0},
-        {"stored block", testing::deflateRawWithZlib(original, 0), 1 << 20, InflateStatus::complete,
+         InflateStatus::Malformed, 0},
+        {"invalid block type", garbage, 1 << 20, InflateStatus::Malformed, 0},
+        {"empty input", {}, 100, InflateStatus::Malformed, 0},
+        {"empty stream, cap 0", testing::deflateRawWithZlib({}), 0, InflateStatus::Complete, 0},
+        {"stored block", testing::deflateRawWithZlib(original, 0), 1 << 20, InflateStatus::Complete,
          original.size()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         InflateResult result = inflateRaw(c.input, c.cap);
         EXPECT_EQ(result.status, c.status);
-        if (c.status != InflateStatus::malformed) {
+        if (c.status != InflateStatus::Malformed) {
             ASSERT_EQ(result.bytes.size(), c.size);
             EXPECT_TRUE(std::equal(result.bytes.begin(), result.bytes.end(), original.begin()));
         }
@@ -199,7 +199,7 @@ TEST(InflateRaw, TruncatedStreamHandsOutWhatWasDecoded) {
     std::vector<uint8_t> stream = testing::deflateRawWithZlib(original, 0);  // stored: bytes map 1:1
     stream.resize(stream.size() - 100);
     InflateResult result = inflateRaw(stream, 1 << 20);
-    EXPECT_EQ(result.status, InflateStatus::malformed);
+    EXPECT_EQ(result.status, InflateStatus::Malformed);
     EXPECT_GT(result.bytes.size(), 0u);
     EXPECT_TRUE(std::equal(result.bytes.begin(), result.bytes.end(), original.begin()));
 }
@@ -208,9 +208,9 @@ TEST(InflateRaw, OneDecoderRunsManyStreams) {
     RawInflater inflater;
     const std::vector<uint8_t> original = sampleText(3000);
     const std::vector<uint8_t> stream = testing::deflateRawWithZlib(original);
-    EXPECT_EQ(inflater.run(std::vector<uint8_t>(16, 0xFF), 10).status, InflateStatus::malformed);
+    EXPECT_EQ(inflater.run(std::vector<uint8_t>(16, 0xFF), 10).status, InflateStatus::Malformed);
     InflateResult result = inflater.run(stream, 1 << 20);
-    EXPECT_EQ(result.status, InflateStatus::complete);
+    EXPECT_EQ(result.status, InflateStatus::Complete);
     EXPECT_EQ(result.bytes, original);
 }
 
