@@ -96,7 +96,7 @@ bool relocateMovie(std::vector<uint8_t>& movie, uint64_t moviePosition) {
     auto map = memoryMapAt(reader, mapOffset);
     if (!map) return false;
     auto writeU32 = [&movie](uint64_t at, uint32_t value) {
-        for (int b = 0; b < 4; ++b)
+        for (size_t b = 0; b < 4; ++b)
             movie[size_t(at) + b] = uint8_t(value >> (8 * b));
     };
     writeU32(24, uint32_t(mapOffset));

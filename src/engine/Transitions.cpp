@@ -382,7 +382,7 @@ const TransitionKind& transitionKind(int32_t code) {
 }
 
 void copyWholePicture(uint32_t* out, const uint32_t* source, int32_t s) {
-    std::copy_n(source, size_t(stageWidth) * s * stageHeight * s, out);
+    std::copy_n(source, size_t(stageWidth) * size_t(s) * stageHeight * size_t(s), out);
 }
 
 // Keeps [start, start + length) inside 0 ... limit.

@@ -85,8 +85,8 @@ void erasePair(Items& items, size_t pair) {
 LingoValue itemAt(const LingoValue& list, int32_t position) {
     if (const Items* items = linearItems(list)) {
         if (auto index = positionIndex(position, items->size())) return (*items)[*index];
-    } else if (const Items* items = propertyItems(list)) {
-        if (auto pair = positionIndex(position, pairCount(*items))) return (*items)[2 * *pair + 1];
+    } else if (const Items* pairs = propertyItems(list)) {
+        if (auto pair = positionIndex(position, pairCount(*pairs))) return (*pairs)[2 * *pair + 1];
     }
     return {};
 }
@@ -97,8 +97,8 @@ void setItemAt(const LingoValue& list, int32_t position, const LingoValue& value
         if (position > kMaxPaddedListSize) return;
         if (items->size() < size_t(position)) items->resize(size_t(position), LingoValue::integer(0));
         (*items)[size_t(position - 1)] = value;
-    } else if (Items* items = propertyItems(list)) {
-        if (auto pair = positionIndex(position, pairCount(*items))) (*items)[2 * *pair + 1] = value;
+    } else if (Items* pairs = propertyItems(list)) {
+        if (auto pair = positionIndex(position, pairCount(*pairs))) (*pairs)[2 * *pair + 1] = value;
     }
 }
 
@@ -106,8 +106,8 @@ void deleteItemAt(const LingoValue& list, int32_t position) {
     if (Items* items = linearItems(list)) {
         if (auto index = positionIndex(position, items->size()))
             items->erase(items->begin() + ptrdiff_t(*index));
-    } else if (Items* items = propertyItems(list)) {
-        if (auto pair = positionIndex(position, pairCount(*items))) erasePair(*items, *pair);
+    } else if (Items* pairs = propertyItems(list)) {
+        if (auto pair = positionIndex(position, pairCount(*pairs))) erasePair(*pairs, *pair);
     }
 }
 
@@ -170,8 +170,8 @@ void builtinDeleteOne(LingoValue& result, const LingoValue* args, int count) {
     const LingoValue& wanted = arg(args, count, 1);
     if (Items* items = linearItems(x)) {
         if (auto index = findItem(*items, wanted)) items->erase(items->begin() + ptrdiff_t(*index));
-    } else if (Items* items = propertyItems(x)) {
-        if (auto pair = findPairByValue(*items, wanted)) erasePair(*items, *pair);
+    } else if (Items* pairs = propertyItems(x)) {
+        if (auto pair = findPairByValue(*pairs, wanted)) erasePair(*pairs, *pair);
     }
 }
 
@@ -216,9 +216,9 @@ void builtinFindPos(LingoValue& result, const LingoValue* args, int count) {
     result = LingoValue();
     if (const Items* items = propertyItems(x)) {
         if (auto pair = findPropertyPair(*items, property)) result = LingoValue::integer(int32_t(*pair + 1));
-    } else if (const Items* items = linearItems(x)) {
+    } else if (const Items* entries = linearItems(x)) {
         const int32_t position = toInteger(property);
-        if (position >= 1 && size_t(position) <= items->size()) result = LingoValue::integer(position);
+        if (position >= 1 && size_t(position) <= entries->size()) result = LingoValue::integer(position);
     }
 }
 

@@ -163,7 +163,7 @@ TEST_P(DamagedMovie, ExtremeValuesInEveryWordLoad) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllShapes, DamagedMovie, ::testing::ValuesIn(testing::allFileShapes()),
-                         [](const auto& info) { return testing::describe(info.param); });
+                         [](const auto& test) { return testing::describe(test.param); });
 
 }  // namespace
 }  // namespace tovrank

@@ -139,7 +139,7 @@ TEST_P(TextLayouts, FieldTakesItsFirstStyleRunAndBox) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllShapes, TextLayouts, ::testing::ValuesIn(allFileShapes()),
-                         [](const auto& info) { return testing::describe(info.param); });
+                         [](const auto& test) { return testing::describe(test.param); });
 
 TEST(Text, DefaultsAndFallbacks) {
     const std::string longName(80, 'F');

@@ -19,7 +19,7 @@ HWND ownerWindow() {
 }  // namespace
 
 bool showMessageBox(const std::string& caption, const std::string& text, MessageIcon icon) {
-    UINT style = MB_OK | (icon == MessageIcon::Warning ? MB_ICONEXCLAMATION : MB_ICONINFORMATION);
+    auto style = UINT(MB_OK | (icon == MessageIcon::Warning ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));  // long flags
     return MessageBoxW(ownerWindow(), widen(text).c_str(), widen(caption).c_str(), style) != 0;
 }
 
