@@ -171,7 +171,9 @@ TEST_F(AudioOutputTest, TheHeardVideoSoundFollowsTheDevicesPlayedFrames) {
         fake.played = c.played;
         const std::optional<double> heard = heardVideoSoundSeconds(c.sample);
         ASSERT_EQ(heard.has_value(), c.heard.has_value()) << c.played;
-        if (c.heard) EXPECT_NEAR(*heard, *c.heard, 1e-9) << c.played;
+        if (c.heard) {
+            EXPECT_NEAR(*heard, *c.heard, 1e-9) << c.played;
+        }
         EXPECT_FALSE(heardVideoSoundSeconds(&other)) << c.played;
     }
     stopVideoSound();
