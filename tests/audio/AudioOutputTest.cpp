@@ -148,7 +148,7 @@ TEST_F(AudioOutputTest, TheHeardVideoSoundFollowsTheDevicesPlayedFrames) {
     SoundSample track = rampSample(3 * outputFrameRate);
     SoundSample halfRate = rampSample(3 * outputFrameRate / 2);
     halfRate.sampleRate = outputFrameRate / 2;
-    SoundSample other = rampSample(outputFrameRate);
+    SoundSample otherSample = rampSample(outputFrameRate);
     EXPECT_FALSE(heardVideoSoundSeconds(&track));  // no output open
     ASSERT_EQ(openAudioOutput(false, fake.device()), 0);
     ASSERT_TRUE(fake.waitForWrites(4));  // the sound starts in the fifth block
@@ -174,7 +174,7 @@ TEST_F(AudioOutputTest, TheHeardVideoSoundFollowsTheDevicesPlayedFrames) {
         if (c.heard) {
             EXPECT_NEAR(*heard, *c.heard, 1e-9) << c.played;
         }
-        EXPECT_FALSE(heardVideoSoundSeconds(&other)) << c.played;
+        EXPECT_FALSE(heardVideoSoundSeconds(&otherSample)) << c.played;
     }
     stopVideoSound();
     EXPECT_FALSE(heardVideoSoundSeconds(&track));
