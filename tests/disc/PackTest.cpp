@@ -153,7 +153,7 @@ TEST_F(PackTest, ResetTakesThePackOutOfTheFileHelpers) {
 std::vector<uint8_t> sampleText(size_t size) {
     std::vector<uint8_t> text(size);
     for (size_t i = 0; i < size; ++i)
-        text[i] = uint8_t("tovrank en plimbo "[i % 18] + (i / 1000) % 3);
+        text[i] = uint8_t(size_t("tovrank en plimbo "[i % 18]) + (i / 1000) % 3);
     return text;
 }
 
@@ -174,7 +174,7 @@ TEST(InflateRaw, ResultsForCompleteCappedAndBrokenStreams) {
         {"complete at exactly the cap", stream, original.size(), InflateStatus::Complete, original.size()},
         {"cap reached first", stream, 1000, InflateStatus::CapReached, 1000},
         {"two bytes", stream, 2, InflateStatus::CapReached, 2},
-        {"truncated", std::vector<uint8_t>(stream.begin(), stream.begin() + stream.size() / 2), 1 << 20,
+        {"truncated", std::vector<uint8_t>(stream.begin(), stream.begin() + ptrdiff_t(stream.size() / 2)), 1 << 20,
          InflateStatus::Malformed, 0},
         {"invalid block type", garbage, 1 << 20, InflateStatus::Malformed, 0},
         {"empty input", {}, 100, InflateStatus::Malformed, 0},
