@@ -261,7 +261,6 @@ LingoValue getMemberGroupProperty(int32_t property, const LingoValue* operands, 
     return getMemberProperty(memberOperand(operands, count), memberPropertyName(property));
 }
 
-// NOLINTNEXTLINE(performance-unnecessary-value-param): the writer table's shared signature
 void setMemberGroupProperty(int32_t property, const LingoValue* operands, int count, LingoValue value) {
     setMemberProperty(memberOperand(operands, count), memberPropertyName(property), value);
 }

@@ -106,7 +106,6 @@ LingoValue getMenuProperty(int32_t property, const LingoValue* operands, int cou
     return LingoValue();
 }
 
-// NOLINTNEXTLINE(performance-unnecessary-value-param): the writer table's shared signature
 void setMenuProperty(int32_t property, const LingoValue* operands, int count, LingoValue value) {
     Menu* menu = count >= 1 ? menuAt(toInteger(operands[0])) : nullptr;
     if (menu && property == int32_t(MenuProperty::Name)) menu->name = boundedCopy(plainText(value), maxMenuName);
@@ -129,7 +128,6 @@ LingoValue getMenuItemProperty(int32_t property, const LingoValue* operands, int
     }
 }
 
-// NOLINTNEXTLINE(performance-unnecessary-value-param): the writer table's shared signature
 void setMenuItemProperty(int32_t property, const LingoValue* operands, int count, LingoValue value) {
     MenuItem* item = menuItemAt(operands, count);
     if (!item) return;

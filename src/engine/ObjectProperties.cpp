@@ -26,7 +26,6 @@ using ObjectWriter = void (*)(const LingoValue& object, int32_t name, LingoValue
 LingoValue readMember(const LingoValue& object, int32_t name) {
     return getMemberProperty(memberRefOf(object, voidValue()), symbolName(name));
 }
-// NOLINTNEXTLINE(performance-unnecessary-value-param): the writer table's shared signature
 void writeMember(const LingoValue& object, int32_t name, LingoValue value) {
     setMemberProperty(memberRefOf(object, voidValue()), symbolName(name), value);
 }
@@ -126,7 +125,6 @@ LingoValue readWindow(const LingoValue& object, int32_t name) {
     return LingoValue();
 }
 
-// NOLINTNEXTLINE(performance-unnecessary-value-param): the writer table's shared signature
 void writeWindow(const LingoValue& object, int32_t name, LingoValue value) {
     MovieWindow* window = object.movieWindow();
     if (!window) return;
