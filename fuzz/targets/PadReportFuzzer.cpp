@@ -73,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool dualSense = data[0] & 1, bluetooth = data[0] & 2;
     const Bytes report = fuzz::inputBytes(data + 1, size - 1);
     const PadReportResult result =
-        decodeInputReport(dualSense ? SonyPadKind::dualSense : SonyPadKind::dualShock4,
-                          bluetooth ? PadLink::bluetooth : PadLink::usb, report);
+        decodeInputReport(dualSense ? SonyPadKind::DualSense : SonyPadKind::DualShock4,
+                          bluetooth ? PadLink::Bluetooth : PadLink::Usb, report);
     checkInput(result.input);
 
     const platform::HidDeviceFacts facts{

@@ -12,7 +12,7 @@ namespace {
 
 void checkCap(const InflateResult& result, size_t cap) {
     if (result.bytes.size() > cap) std::abort();
-    if (result.status == InflateStatus::capReached && result.bytes.size() != cap) std::abort();
+    if (result.status == InflateStatus::CapReached && result.bytes.size() != cap) std::abort();
 }
 
 }  // namespace

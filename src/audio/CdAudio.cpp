@@ -230,7 +230,7 @@ CdTrackTable cdTrackTableFromSheet(const CueTrackList& sheet, const CdFileOpener
     // image itself when the sheet names none).
     std::vector<int32_t> sourceOfFile(sheet.files.size() + 1, -2);  // -2: not tried yet
     auto sourceFor = [&](int fileIndex) {
-        const size_t slot = size_t(fileIndex + 1);
+        const size_t slot = size_t(fileIndex) + 1;  // -1 (the image itself) wraps to slot 0
         if (sourceOfFile[slot] == -2) {
             const CueFile unnamed{};
             const CueFile& file = fileIndex >= 0 ? sheet.files[size_t(fileIndex)] : unnamed;

@@ -4,7 +4,7 @@ namespace tovrank {
 
 std::string fourCCText(uint32_t code) {
     std::string text(4, '?');
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         auto c = char((code >> (24 - 8 * i)) & 0xFF);
         if (c >= 0x20 && c < 0x7F) text[i] = c;
     }

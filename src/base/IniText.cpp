@@ -13,14 +13,14 @@ constexpr std::string_view whiteSpace = " \t\n\v\f\r";
 // fixed buffer the game's system library formats it into, less the terminator).
 constexpr size_t maxEntryLine = 1199;
 
-enum class LineKind { blank, comment, header, entry, other };
+enum class LineKind { Blank, Comment, Header, Entry, Other };
 
 // One line of the text: [start, end) without its line feed; `next` is the following line's offset.
 struct IniLine {
     size_t start = 0;
     size_t end = 0;
     size_t next = 0;
-    LineKind kind = LineKind::other;
+    LineKind kind = LineKind::Other;
     std::string_view name;  // section name or entry key, trimmed
     size_t valueStart = 0;
     size_t valueEnd = 0;
@@ -49,15 +49,15 @@ IniLine parseLine(std::string_view text, size_t start) {
 
     auto [from, to] = trimmedSpan(text, line.start, line.end);
     if (from == to) {
-        line.kind = LineKind::blank;
+        line.kind = LineKind::Blank;
     } else if (text[from] == ';') {
-        line.kind = LineKind::comment;
+        line.kind = LineKind::Comment;
     } else if (text[from] == '[') {
-        line.kind = LineKind::header;
+        line.kind = LineKind::Header;
         const size_t close = text.substr(0, to).find(']', from + 1);
         line.name = trimmed(text, from + 1, close == std::string_view::npos ? to : close);
     } else if (const size_t equals = text.substr(0, to).find('=', from); equals != std::string_view::npos) {
-        line.kind = LineKind::entry;
+        line.kind = LineKind::Entry;
         line.name = trimmed(text, from, equals);
         std::tie(line.valueStart, line.valueEnd) = trimmedSpan(text, equals + 1, to);
     }
@@ -87,7 +87,7 @@ IniSearch searchIni(std::string_view text, std::string_view section, std::option
     for (size_t offset = 0; offset < text.size();) {
         const IniLine line = parseLine(text, offset);
         offset = line.next;
-        if (line.kind == LineKind::header) {
+        if (line.kind == LineKind::Header) {
             if (open) break;
             if (equalsIgnoreCase(line.name, section)) {
                 open = search.sectionFound = true;
@@ -98,7 +98,7 @@ IniSearch searchIni(std::string_view text, std::string_view section, std::option
         }
         if (!open) continue;
         search.sectionEnd = line.next;
-        if (line.kind != LineKind::entry) continue;
+        if (line.kind != LineKind::Entry) continue;
         // New keys go after the last entry, so that blank lines and comments that lead into the
         // next section stay in front of it.
         search.insertAt = line.next;

@@ -30,7 +30,8 @@ void appendUtf8(std::string& out, uint32_t codePoint) {
 
 std::string JsonWriter::quote(std::string_view text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;

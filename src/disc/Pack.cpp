@@ -118,7 +118,7 @@ std::optional<std::vector<uint8_t>> readEntry(const PackEntry& entry) {
     }
     if (entry.method == 0) return stored;
     InflateResult inflated = inflateRaw(stored, entry.originalSize);
-    if (inflated.status != InflateStatus::complete || inflated.bytes.size() != entry.originalSize) {
+    if (inflated.status != InflateStatus::Complete || inflated.bytes.size() != entry.originalSize) {
         return std::nullopt;
     }
     return std::move(inflated.bytes);

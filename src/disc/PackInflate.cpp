@@ -53,12 +53,12 @@ InflateResult RawInflater::run(Bytes input, size_t cap) {
         consumed += inBefore - z.avail_in;
         produced += outBefore - z.avail_out;
         if (code == Z_STREAM_END) {
-            result.status = InflateStatus::complete;
+            result.status = InflateStatus::Complete;
             break;
         }
         if (code != Z_OK && code != Z_BUF_ERROR) break;
         if (produced >= cap) {
-            result.status = InflateStatus::capReached;
+            result.status = InflateStatus::CapReached;
             break;
         }
         if (inBefore == z.avail_in && outBefore == z.avail_out) break;  // input ran out mid-stream

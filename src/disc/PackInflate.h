@@ -10,10 +10,10 @@
 
 namespace tovrank {
 
-enum class InflateStatus { malformed = -1, capReached = 0, complete = 1 };
+enum class InflateStatus { Malformed = -1, CapReached = 0, Complete = 1 };
 
 struct InflateResult {
-    InflateStatus status = InflateStatus::malformed;
+    InflateStatus status = InflateStatus::Malformed;
     std::vector<uint8_t> bytes;  // what was decoded, in every case
 };
 

@@ -96,7 +96,7 @@ bool relocateMovie(std::vector<uint8_t>& movie, uint64_t moviePosition) {
     auto map = memoryMapAt(reader, mapOffset);
     if (!map) return false;
     auto writeU32 = [&movie](uint64_t at, uint32_t value) {
-        for (int b = 0; b < 4; ++b)
+        for (size_t b = 0; b < 4; ++b)
             movie[size_t(at) + b] = uint8_t(value >> (8 * b));
     };
     writeU32(24, uint32_t(mapOffset));
@@ -133,12 +133,12 @@ std::optional<std::vector<uint8_t>> installerMovie(Bytes installer) {
     for (size_t k = 0; k + 17 <= installer.size(); ++k) {
         Bytes rest = installer.subspan(k);
         InflateResult probe = inflater.run(rest, 2);
-        if (probe.status == InflateStatus::malformed || probe.bytes.size() < 2 || probe.bytes[0] != 'M' ||
+        if (probe.status == InflateStatus::Malformed || probe.bytes.size() < 2 || probe.bytes[0] != 'M' ||
             probe.bytes[1] != 'Z') {
             continue;
         }
         InflateResult program = inflater.run(rest, largestInstalledProgram);
-        if (program.status != InflateStatus::complete || program.bytes.size() <= smallestInstalledProgram)
+        if (program.status != InflateStatus::Complete || program.bytes.size() <= smallestInstalledProgram)
             continue;
         if (auto movie = projectorMovie(program.bytes)) return movie;
     }

@@ -8,7 +8,7 @@
 
 namespace tovrank {
 
-enum class ClockForm { shortForm, abbreviated, longForm };
+enum class ClockForm { ShortForm, Abbreviated, LongForm };
 
 // short "1/5/96"; abbreviated "Fri, Jan 05, 1996"; long "Friday, January 05, 1996".
 std::string dateText(const platform::LocalTime& time, ClockForm form);

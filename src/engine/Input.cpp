@@ -228,13 +228,13 @@ void handleKey(int32_t keyCode, int32_t character, bool down) {
 void handleModifierKey(ModifierKey key, bool down) {
     StageState& state = stage();
     switch (key) {
-        case ModifierKey::shift:
+        case ModifierKey::Shift:
             state.shiftDown = down;
             break;
-        case ModifierKey::control:
+        case ModifierKey::Control:
             state.controlDown = down;
             break;
-        case ModifierKey::option:
+        case ModifierKey::Option:
             state.optionDown = down;
             break;
     }

@@ -16,7 +16,7 @@ void handleMouseButton(int32_t x, int32_t y, bool down, bool up, bool right);
 void handleKey(int32_t keyCode, int32_t character, bool down);
 
 // A modifier key went down or up (Control is the command key on Windows, Alt the option key).
-enum class ModifierKey { shift, control, option };
+enum class ModifierKey { Shift, Control, Option };
 void handleModifierKey(ModifierKey key, bool down);
 
 // The channel of the editable field that receives typing in the context, or 0.

@@ -18,25 +18,25 @@ constexpr uint32_t replacementAlphaThreshold = 0x80;
 
 // Which pixels of an 8-bit bitmap the sprite's ink leaves out.
 enum class SkipRule : int32_t {
-    none,
-    zero,        // transparent ink, and mask ink without a mask member
-    backColor,   // background-transparent ink
-    matte,       // matte ink: the white area connected to the border
-    maskMember,  // mask ink: where the next member's 1-bit pixels are clear
+    None,
+    Zero,        // transparent ink, and mask ink without a mask member
+    BackColor,   // background-transparent ink
+    Matte,       // matte ink: the white area connected to the border
+    MaskMember,  // mask ink: where the next member's 1-bit pixels are clear
 };
 
 SkipRule skipRuleOf(int32_t ink, bool hasMaskMember) {
     switch (ink) {
         case Ink::transparent:
-            return SkipRule::zero;
+            return SkipRule::Zero;
         case Ink::mask:
-            return hasMaskMember ? SkipRule::maskMember : SkipRule::zero;
+            return hasMaskMember ? SkipRule::MaskMember : SkipRule::Zero;
         case Ink::backgroundTransparent:
-            return SkipRule::backColor;
+            return SkipRule::BackColor;
         case Ink::matte:
-            return SkipRule::matte;
+            return SkipRule::Matte;
         default:
-            return SkipRule::none;
+            return SkipRule::None;
     }
 }
 
@@ -206,19 +206,19 @@ void resolveRow(const BitmapPass& pass, uint32_t* out, ColumnSource columns, int
         resolveWith(pass, out, columns, count, sourceY, replacementColumns, replacementY, keep);
     };
     switch (pass.rule) {
-        case SkipRule::none:
+        case SkipRule::None:
             with(KeepAll{});
             break;
-        case SkipRule::zero:
+        case SkipRule::Zero:
             with(KeepNonZero{});
             break;
-        case SkipRule::backColor:
+        case SkipRule::BackColor:
             with(KeepOtherThan{pass.backColor});
             break;
-        case SkipRule::matte:
+        case SkipRule::Matte:
             with(KeepInsideMatte{pass.matte + size_t(sourceY) * size_t(bitmap.width)});
             break;
-        case SkipRule::maskMember: {
+        case SkipRule::MaskMember: {
             const DecodedBitmap& mask = *pass.mask;
             const int32_t maskY = sourceY + pass.maskShiftY;
             const uint8_t* maskRow = maskY >= 0 && maskY < mask.height
@@ -234,7 +234,7 @@ void resolveRow(const BitmapPass& pass, uint32_t* out, ColumnSource columns, int
 // a full mask cache costs a flood fill only then).
 BitmapPass withMatte(const BitmapPass& pass) {
     BitmapPass out = pass;
-    if (pass.rule == SkipRule::matte) out.matte = matteMaskOf(pass.bitmap);
+    if (pass.rule == SkipRule::Matte) out.matte = matteMaskOf(pass.bitmap);
     return out;
 }
 
@@ -272,7 +272,7 @@ const uint32_t* resolvedBitmap(const BitmapPass& pass) {
     RendererState& state = renderer();
     const uint64_t generation = currentPaletteGeneration();
     const ResolvedBitmapKey key{&pass.bitmap, int32_t(pass.rule),
-                                pass.rule == SkipRule::backColor ? pass.backColor : 0};
+                                pass.rule == SkipRule::BackColor ? pass.backColor : 0};
     auto found = state.resolvedBitmaps.find(key);
     if (found == state.resolvedBitmaps.end()) {
         const size_t pixels = size_t(pass.bitmap.width) * size_t(pass.bitmap.height);
@@ -460,7 +460,7 @@ void drawBitmapSprite(const SpriteDraw& draw) {
     const int32_t k = blendPercent(sprite.blend);
     if (bitmap->bitDepth == 1) {
         // 1-bit pixels are the sprite's colours, written as they are whatever the ink.
-        const BitmapPass pass{*bitmap, SkipRule::none, sprite.backColor};
+        const BitmapPass pass{*bitmap, SkipRule::None, sprite.backColor};
         const uint32_t fore = stageState.argbPalette[size_t(sprite.foreColor & 0xFF)];
         const uint32_t back =
             inkSkipsBackground(sprite.ink) ? 0 : stageState.argbPalette[size_t(sprite.backColor & 0xFF)];
@@ -477,10 +477,10 @@ void drawBitmapSprite(const SpriteDraw& draw) {
     }
     pass.replaced = hasReplacement(draw, *bitmap);
 
-    const bool leavesNothingOut = pass.rule == SkipRule::none && !pass.replaced;
+    const bool leavesNothingOut = pass.rule == SkipRule::None && !pass.replaced;
     const InkRow applyInk = leavesNothingOut && inkWritesSource(sprite.ink) ? copyRow : inkRow(sprite.ink);
     // A fading replacement is tinted by the colour index under each pixel, so it is resolved row by row.
-    if (pass.rule != SkipRule::maskMember && !(pass.replaced && stageState.fadeRunning)) {
+    if (pass.rule != SkipRule::MaskMember && !(pass.replaced && stageState.fadeRunning)) {
         BitmapPass indexed = pass;
         indexed.replaced = false;
         if (const uint32_t* picture = resolvedBitmap(indexed)) {

@@ -66,10 +66,10 @@ std::string_view lastPathPart(std::string_view name) {
 std::string fallbackWavePath(std::string_view name) {
     const std::string file(lastPathPart(name));
     const std::string& saveFolder = session().saveFolder;
-    const std::string inSaveFolder = formatText("%s\\%s", saveFolder.c_str(), file.c_str());
+    std::string inSaveFolder = formatText("%s\\%s", saveFolder.c_str(), file.c_str());
     if (!saveFolder.empty() && resolveHostPath(inSaveFolder)) return inSaveFolder;
     const std::string& gameFolder = stage().gameFolder;
-    const std::string inGameFolder = formatText("%s\\%s", gameFolder.c_str(), file.c_str());
+    std::string inGameFolder = formatText("%s\\%s", gameFolder.c_str(), file.c_str());
     if (!gameFolder.empty() && dataFileExists(inGameFolder)) return inGameFolder;
     return inSaveFolder;
 }

@@ -219,8 +219,8 @@ const std::unordered_map<std::string, TheReader>& thePropertyTable() {
         {"paramcount", [] { return integer(0); }},
         {"floatprecision", [] { return integer(lingoRuntime().floatPrecision); }},
         {"pausestate", [] { return truth(currentContext().paused); }},
-        {"date", [] { return dateProperty(ClockForm::shortForm); }},
-        {"time", [] { return timeProperty(ClockForm::shortForm); }},
+        {"date", [] { return dateProperty(ClockForm::ShortForm); }},
+        {"time", [] { return timeProperty(ClockForm::ShortForm); }},
         // On Windows the command key is the Control key.
         {"commanddown", [] { return polled(truth(stage().controlDown)); }},
         {"controldown", [] { return polled(truth(stage().controlDown)); }},
@@ -314,17 +314,17 @@ bool isClockProperty(int32_t property) {
 LingoValue clockProperty(int32_t property) {
     switch (MovieGroupProperty(property)) {
         case MovieGroupProperty::ShortTime:
-            return timeProperty(ClockForm::shortForm);
+            return timeProperty(ClockForm::ShortForm);
         case MovieGroupProperty::AbbreviatedTime:
-            return timeProperty(ClockForm::abbreviated);
+            return timeProperty(ClockForm::Abbreviated);
         case MovieGroupProperty::LongTime:
-            return timeProperty(ClockForm::longForm);
+            return timeProperty(ClockForm::LongForm);
         case MovieGroupProperty::ShortDate:
-            return dateProperty(ClockForm::shortForm);
+            return dateProperty(ClockForm::ShortForm);
         case MovieGroupProperty::AbbreviatedDate:
-            return dateProperty(ClockForm::abbreviated);
+            return dateProperty(ClockForm::Abbreviated);
         default:
-            return dateProperty(ClockForm::longForm);
+            return dateProperty(ClockForm::LongForm);
     }
 }
 

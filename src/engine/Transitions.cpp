@@ -227,13 +227,13 @@ void composePattern(const Step& step, RowRule rule) {
 // ---- Sliding codes: one picture moves over or away from the other. ----
 
 enum class Motion : uint8_t {
-    pattern,
-    push,    // the old picture moves away, the new one follows right behind it
-    reveal,  // the old picture moves away and uncovers the new one
-    cover,   // the new picture moves in over the old one
+    Pattern,
+    Push,    // the old picture moves away, the new one follows right behind it
+    Reveal,  // the old picture moves away and uncovers the new one
+    Cover,   // the new picture moves in over the old one
 };
 
-enum class Picture : uint8_t { previous, next };
+enum class Picture : uint8_t { Previous, Next };
 
 // Copies output columns [from, to) of area row `row` from area row `sourceRow` of a picture, shifted
 // by `shift` columns (column X comes from column X + shift).
@@ -241,7 +241,7 @@ void copySpan(const Step& step, int32_t row, Picture picture, int32_t sourceRow,
               int32_t shift) {
     if (from >= to) return;
     const uint32_t* source =
-        picture == Picture::previous ? step.previousRow(sourceRow) : step.nextRow(sourceRow);
+        picture == Picture::Previous ? step.previousRow(sourceRow) : step.nextRow(sourceRow);
     std::copy_n(source + from + shift, to - from, step.outRow(row) + from);
 }
 
@@ -260,18 +260,18 @@ bool insideRows(const Step& step, int32_t row) {
 void composeSlide(const Step& step, Motion motion, int32_t dx, int32_t dy) {
     const int32_t W = step.bufferWidth, H = step.bufferHeight;
     const int32_t movedX = step.px * step.scale, movedY = step.py * step.scale;
-    if (motion == Motion::cover) {
+    if (motion == Motion::Cover) {
         // Output (X, Y) shows new(X + A, Y + B) where that lies inside the area.
         const int32_t A = (W - movedX) * dx, B = (H - movedY) * dy;
         const Overlap columns = overlapAfterShift(W, -A);
         for (int32_t Y = 0; Y < H; ++Y) {
             if (!insideRows(step, Y + B)) {
-                copySpan(step, Y, Picture::previous, Y, 0, W, 0);
+                copySpan(step, Y, Picture::Previous, Y, 0, W, 0);
                 continue;
             }
-            copySpan(step, Y, Picture::previous, Y, 0, columns.from, 0);
-            copySpan(step, Y, Picture::next, Y + B, columns.from, columns.to, A);
-            copySpan(step, Y, Picture::previous, Y, columns.to, W, 0);
+            copySpan(step, Y, Picture::Previous, Y, 0, columns.from, 0);
+            copySpan(step, Y, Picture::Next, Y + B, columns.from, columns.to, A);
+            copySpan(step, Y, Picture::Previous, Y, columns.to, W, 0);
         }
         return;
     }
@@ -280,31 +280,31 @@ void composeSlide(const Step& step, Motion motion, int32_t dx, int32_t dy) {
     const Overlap columns = overlapAfterShift(W, Ox);
     // Elsewhere a push shows new(X - Ox + dx W, Y - Oy + dy H), the new picture right behind the old
     // one; a reveal shows new(X, Y), unmoved.
-    const bool push = motion == Motion::push;
+    const bool push = motion == Motion::Push;
     const int32_t newShift = push ? -Ox + dx * W : 0;
     for (int32_t Y = 0; Y < H; ++Y) {
         const int32_t oldY = Y - Oy;
         const int32_t newY = push ? oldY + dy * H : Y;
         if (!insideRows(step, oldY)) {
-            copySpan(step, Y, Picture::next, newY, 0, W, newShift);
+            copySpan(step, Y, Picture::Next, newY, 0, W, newShift);
             continue;
         }
-        copySpan(step, Y, Picture::next, newY, 0, columns.from, newShift);
-        copySpan(step, Y, Picture::previous, oldY, columns.from, columns.to, -Ox);
-        copySpan(step, Y, Picture::next, newY, columns.to, W, newShift);
+        copySpan(step, Y, Picture::Next, newY, 0, columns.from, newShift);
+        copySpan(step, Y, Picture::Previous, oldY, columns.from, columns.to, -Ox);
+        copySpan(step, Y, Picture::Next, newY, columns.to, W, newShift);
     }
 }
 
 // ---- The codes. ----
 
 struct TransitionKind {
-    Motion motion = Motion::pattern;
+    Motion motion = Motion::Pattern;
     int8_t dx = 0, dy = 0;
     RowRule rule = nullptr;
 };
 
 constexpr TransitionKind pattern(RowRule rule) {
-    return {Motion::pattern, 0, 0, rule};
+    return {Motion::Pattern, 0, 0, rule};
 }
 constexpr TransitionKind slide(Motion motion, int8_t dx, int8_t dy) {
     return {motion, dx, dy, nullptr};
@@ -322,32 +322,32 @@ constexpr std::array<TransitionKind, 53> transitionKinds = {
     pattern(closeFromTopAndBottom),       // 8
     pattern(boxFromCentre),               // 9
     pattern(boxFromEdges),                // 10
-    slide(Motion::push, -1, 0),           // 11
-    slide(Motion::push, 1, 0),            // 12
-    slide(Motion::push, 0, 1),            // 13
-    slide(Motion::push, 0, -1),           // 14
-    slide(Motion::reveal, 0, -1),         // 15
-    slide(Motion::reveal, 1, -1),         // 16
-    slide(Motion::reveal, 1, 0),          // 17
-    slide(Motion::reveal, 1, 1),          // 18
-    slide(Motion::reveal, 0, 1),          // 19
-    slide(Motion::reveal, -1, 1),         // 20
-    slide(Motion::reveal, -1, 0),         // 21
-    slide(Motion::reveal, -1, -1),        // 22
+    slide(Motion::Push, -1, 0),           // 11
+    slide(Motion::Push, 1, 0),            // 12
+    slide(Motion::Push, 0, 1),            // 13
+    slide(Motion::Push, 0, -1),           // 14
+    slide(Motion::Reveal, 0, -1),         // 15
+    slide(Motion::Reveal, 1, -1),         // 16
+    slide(Motion::Reveal, 1, 0),          // 17
+    slide(Motion::Reveal, 1, 1),          // 18
+    slide(Motion::Reveal, 0, 1),          // 19
+    slide(Motion::Reveal, -1, 1),         // 20
+    slide(Motion::Reveal, -1, 0),         // 21
+    slide(Motion::Reveal, -1, -1),        // 22
     pattern(squareDissolve),              // 23
     pattern(wideDissolve),                // 24
     pattern(stripSquareDissolve),         // 25
     pattern(orderedDither),               // 26
     pattern(randomRows),                  // 27
     pattern(randomColumns),               // 28
-    slide(Motion::cover, 0, 1),           // 29
-    slide(Motion::cover, -1, 1),          // 30
-    slide(Motion::cover, 1, 1),           // 31
-    slide(Motion::cover, -1, 0),          // 32
-    slide(Motion::cover, 1, 0),           // 33
-    slide(Motion::cover, 0, -1),          // 34
-    slide(Motion::cover, -1, -1),         // 35
-    slide(Motion::cover, 1, -1),          // 36
+    slide(Motion::Cover, 0, 1),           // 29
+    slide(Motion::Cover, -1, 1),          // 30
+    slide(Motion::Cover, 1, 1),           // 31
+    slide(Motion::Cover, -1, 0),          // 32
+    slide(Motion::Cover, 1, 0),           // 33
+    slide(Motion::Cover, 0, -1),          // 34
+    slide(Motion::Cover, -1, -1),         // 35
+    slide(Motion::Cover, 1, -1),          // 36
     pattern(horizontalBlinds),            // 37
     pattern(checkerboard),                // 38
     pattern(columnStrips<true, true>),    // 39
@@ -369,7 +369,7 @@ constexpr std::array<TransitionKind, 53> transitionKinds = {
 // A push moves along one axis only, so the new picture following the old one always lies in the area.
 constexpr bool pushesMoveAlongOneAxis() {
     for (const TransitionKind& kind : transitionKinds) {
-        if (kind.motion == Motion::push && kind.dx != 0 && kind.dy != 0) return false;
+        if (kind.motion == Motion::Push && kind.dx != 0 && kind.dy != 0) return false;
     }
     return true;
 }
@@ -382,7 +382,7 @@ const TransitionKind& transitionKind(int32_t code) {
 }
 
 void copyWholePicture(uint32_t* out, const uint32_t* source, int32_t s) {
-    std::copy_n(source, size_t(stageWidth) * s * stageHeight * s, out);
+    std::copy_n(source, size_t(stageWidth) * size_t(s) * stageHeight * size_t(s), out);
 }
 
 // Keeps [start, start + length) inside 0 ... limit.
@@ -432,7 +432,7 @@ void renderTransitionStep(uint32_t* out, const uint32_t* previous, const uint32_
     step.halfHeight = step.height / 2.0;
 
     const TransitionKind& kind = transitionKind(code);
-    if (kind.motion == Motion::pattern) {
+    if (kind.motion == Motion::Pattern) {
         composePattern(step, kind.rule);
     } else {
         composeSlide(step, kind.motion, kind.dx, kind.dy);

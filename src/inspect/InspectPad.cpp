@@ -51,9 +51,9 @@ std::optional<std::vector<uint8_t>> parseHex(std::string_view text) {
 // Without a given link: a DualSense's id-1 report is a USB report when it is full length (64
 // bytes); the Bluetooth simple report is 10 bytes. Bluetooth full reports have ids of their own.
 PadLink guessLink(SonyPadKind kind, const std::vector<uint8_t>& report) {
-    if (kind == SonyPadKind::dualSense && !report.empty() && report[0] == 0x01 && report.size() < 64)
-        return PadLink::bluetooth;
-    return report.size() > 64 ? PadLink::bluetooth : PadLink::usb;
+    if (kind == SonyPadKind::DualSense && !report.empty() && report[0] == 0x01 && report.size() < 64)
+        return PadLink::Bluetooth;
+    return report.size() > 64 ? PadLink::Bluetooth : PadLink::Usb;
 }
 
 }  // namespace
@@ -74,9 +74,9 @@ int runPad(const Arguments& arguments) {
     if (!hex || !kindName) return fail(padUsage);
     SonyPadKind kind;
     if (*kindName == "ds4") {
-        kind = SonyPadKind::dualShock4;
+        kind = SonyPadKind::DualShock4;
     } else if (*kindName == "dualsense") {
-        kind = SonyPadKind::dualSense;
+        kind = SonyPadKind::DualSense;
     } else {
         return fail(padUsage);
     }
@@ -85,11 +85,11 @@ int runPad(const Arguments& arguments) {
     PadLink link = guessLink(kind, *report);
     if (linkName) {
         if (*linkName != "usb" && *linkName != "bluetooth") return fail(padUsage);
-        link = *linkName == "usb" ? PadLink::usb : PadLink::bluetooth;
+        link = *linkName == "usb" ? PadLink::Usb : PadLink::Bluetooth;
     }
 
     const PadReportResult result = decodeInputReport(kind, link, *report);
-    if (result.kind == PadReportResult::Kind::ignored)
+    if (result.kind == PadReportResult::Kind::Ignored)
         return fail("not an input report the player reads (report id " + std::to_string((*report)[0]) + ", " +
                     std::to_string(report->size()) + " bytes)");
     const PadInput& input = result.input;
@@ -105,7 +105,7 @@ int runPad(const Arguments& arguments) {
     json.key("rightY").value(double(input.rightY));
     json.key("leftTrigger").value(double(input.leftTrigger));
     json.key("rightTrigger").value(double(input.rightTrigger));
-    json.key("valid").value(result.kind == PadReportResult::Kind::decoded);
+    json.key("valid").value(result.kind == PadReportResult::Kind::Decoded);
     json.endObject();
     std::printf("%s\n", json.text().c_str());
     return 0;

@@ -38,6 +38,7 @@ std::string scriptKind(const ScriptEntry& entry) {
 
 std::vector<std::string> names(const std::vector<int32_t>& symbols) {
     std::vector<std::string> result;
+    result.reserve(symbols.size());
     for (int32_t symbol : symbols)
         result.emplace_back(symbolName(symbol));
     return result;

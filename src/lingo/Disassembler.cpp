@@ -120,10 +120,10 @@ const OpcodeInfo& unknownOpcode(uint8_t code) {
     static std::array<OpcodeInfo, 0x80> entries = [] {
         std::array<OpcodeInfo, 0x80> table{};
         static std::array<std::array<char, 8>, 0x80> names{};
-        for (size_t code = 0; code < table.size(); ++code) {
-            std::snprintf(names[code].data(), names[code].size(), "op?%02x", unsigned(code));
-            table[code] = {uint8_t(code), names[code].data(), code >= 0x40 ? OperandKind::Integer : OperandKind::None,
-                           "?", "no such opcode"};
+        for (size_t number = 0; number < table.size(); ++number) {
+            std::snprintf(names[number].data(), names[number].size(), "op?%02x", unsigned(number));
+            table[number] = {uint8_t(number), names[number].data(),
+                             number >= 0x40 ? OperandKind::Integer : OperandKind::None, "?", "no such opcode"};
         }
         return table;
     }();

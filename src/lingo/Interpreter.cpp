@@ -1024,12 +1024,12 @@ std::shared_ptr<const CompiledHandler> compileHandler(const ScriptRecord* script
         indexAtOffset[size_t(offset)] = int32_t(instructions.size());
         decoded.push_back(instruction);
         instructions.push_back({instruction.opcode, uint8_t(instruction.operandWidth), false, instruction.operand,
-                                offset, resolveOperand(script, instruction)});
+                                offset, resolveOperand(script, instruction), {}});
         offset += instruction.size;
     }
     const auto endIndex = int32_t(instructions.size());
     indexAtOffset[size_t(std::min<int64_t>(offset, length))] = endIndex;
-    instructions.push_back({endOfCode, 0, false, 0, offset, 0});
+    instructions.push_back({endOfCode, 0, false, 0, offset, 0, {}});
 
     compiled->decoded = true;
     for (size_t i = 0; i + 1 < instructions.size(); ++i) {
@@ -1381,7 +1381,7 @@ DecodedInstruction decodeInstruction(Bytes code, int32_t offset) {
     const uint8_t first = bytes[0];
     if (first < 0x40) return {first, 0, 0, 1};
     const int width = first < 0x80 ? 1 : (first < 0xC0 ? 2 : 4);
-    if (bytes.size() < size_t(1 + width)) return {};
+    if (bytes.size() < 1 + size_t(width)) return {};
     DecodedInstruction instruction;
     instruction.opcode = first < 0x80 ? first : uint8_t((first & 0x3F) | 0x40);
     instruction.operandWidth = width;
@@ -1473,7 +1473,7 @@ bool canTakeArguments(const LingoRuntime& rt, int32_t count) {
 // Releases what a call left of its arguments in the stack slots above the top.
 void clearTakenArguments(LingoRuntime& rt, int32_t base, int32_t count) {
     for (int32_t i = 0; i < count; ++i)
-        rt.stack[size_t(base + i)] = LingoValue();
+        rt.stack[size_t(base) + size_t(i)] = LingoValue();
 }
 
 // opArgList n + opCallLocal: the handler at the index, unless the first argument is a script or an
@@ -1509,7 +1509,7 @@ bool callExternalTakingArguments(LingoRuntime& rt, CallFrame& frame, int32_t cou
         // Moved off the stack first: the call's handlers push over these slots.
         FrameSlots arguments(count);
         for (int32_t i = 0; i < count; ++i)
-            arguments.data()[i] = std::move(rt.stack[size_t(base + i)]);
+            arguments.data()[i] = std::move(rt.stack[size_t(base) + size_t(i)]);
         result = callByName(name, arguments.data(), count);
     }
     clearTakenArguments(rt, base, count);

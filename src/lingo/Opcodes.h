@@ -117,7 +117,7 @@ enum class OperandKind : uint8_t {
     X(0x71, PushFloat, Float32, "-- x", "pushes a 32-bit float")
 
 enum Opcode : uint8_t {
-#define TOVRANK_OPCODE_ENUM(code, name, operand, effect, meaning) op##name = code,
+#define TOVRANK_OPCODE_ENUM(code, name, operand, effect, meaning) op##name = (code),
     TOVRANK_LINGO_OPCODES(TOVRANK_OPCODE_ENUM)
 #undef TOVRANK_OPCODE_ENUM
 };

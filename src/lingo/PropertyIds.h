@@ -74,7 +74,7 @@ enum class MovieGroupProperty : int32_t {
     X(34, Timer, "timer")
 
 enum class SystemProperty : int32_t {
-#define TOVRANK_SYSTEM_PROPERTY_ENUM(number, name, text) name = number,
+#define TOVRANK_SYSTEM_PROPERTY_ENUM(number, name, text) name = (number),
     TOVRANK_SYSTEM_PROPERTIES(TOVRANK_SYSTEM_PROPERTY_ENUM)
 #undef TOVRANK_SYSTEM_PROPERTY_ENUM
 };

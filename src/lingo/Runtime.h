@@ -29,13 +29,13 @@ struct EngineHooks {
         getPropertyById = [](int32_t, int32_t, const LingoValue*, int) { return LingoValue(); };
     std::function<void(int32_t group, int32_t property, const LingoValue* operands, int count,
                        LingoValue value)>
-        setPropertyById = [](int32_t, int32_t, const LingoValue*, int, LingoValue) {};
+        setPropertyById = [](int32_t, int32_t, const LingoValue*, int, const LingoValue&) {};
     std::function<LingoValue(int32_t name)> getMovieProperty = [](int32_t) { return LingoValue(); };
-    std::function<void(int32_t name, LingoValue value)> setMovieProperty = [](int32_t, LingoValue) {};
+    std::function<void(int32_t name, LingoValue value)> setMovieProperty = [](int32_t, const LingoValue&) {};
     std::function<LingoValue(const LingoValue& object, int32_t name)> getObjectProperty =
         [](const LingoValue&, int32_t) { return LingoValue(); };
     std::function<void(const LingoValue& object, int32_t name, LingoValue value)> setObjectProperty =
-        [](const LingoValue&, int32_t, LingoValue) {};
+        [](const LingoValue&, int32_t, const LingoValue&) {};
     // The text of a field member as a string value.
     std::function<LingoValue(const LingoValue& member, const LingoValue& castLib)> getFieldText =
         [](const LingoValue&, const LingoValue&) { return LingoValue(); };

@@ -57,8 +57,8 @@ std::vector<uint8_t> readFeatureReport(HidPadSlot& pad, uint8_t reportId) {
 
 void logConnected(const HidPadSlot& pad) {
     padLogPrintf("pad: %s connected (%s%s)\n", padName(pad),
-                 pad.link == PadLink::bluetooth ? "Bluetooth" : "USB", "");
-    if (pad.kind == SonyPadKind::dualSense && pad.firmwareVersion != 0)
+                 pad.link == PadLink::Bluetooth ? "Bluetooth" : "USB", "");
+    if (pad.kind == SonyPadKind::DualSense && pad.firmwareVersion != 0)
         padLogPrintf("pad: firmware %x.%02x, %s rumble\n", unsigned(pad.firmwareVersion >> 8),
                      unsigned(pad.firmwareVersion & 0xFF), pad.improvedRumble ? "improved" : "classic");
 }
@@ -75,14 +75,14 @@ bool fillSlot(HidPadSlot& pad, std::unique_ptr<platform::HidDevice> device, cons
     pad.productId = facts.productId;
     pad.inputReportLength = facts.inputReportLength;
     pad.outputReportLength = facts.outputReportLength;
-    pad.link = facts.inputReportLength > 64 ? PadLink::bluetooth : PadLink::usb;
-    pad.outputEnabled = pad.link == PadLink::usb;
+    pad.link = facts.inputReportLength > 64 ? PadLink::Bluetooth : PadLink::Usb;
+    pad.outputEnabled = pad.link == PadLink::Usb;
     pad.present = true;
-    if (kind == SonyPadKind::dualSense) {
+    if (kind == SonyPadKind::DualSense) {
         readFeatureReport(pad, dualSenseCalibrationFeature);
         pad.firmwareVersion = dualSenseFirmwareVersion(readFeatureReport(pad, dualSenseFirmwareFeature));
         pad.improvedRumble = dualSenseImprovedRumble(pad.productId, pad.firmwareVersion);
-    } else if (pad.link == PadLink::bluetooth) {
+    } else if (pad.link == PadLink::Bluetooth) {
         readFeatureReport(pad, dualShock4ExtendedModeFeature);  // asks for the extended reports
     }
     return true;
@@ -107,10 +107,10 @@ void openInterface(PadDevices& devices, const std::string& path) {
     }
     HidPadSlot* slot = freeSlot(devices);
     if (!slot) return;
-    platform::HidOpenFailure failure = platform::HidOpenFailure::none;
+    platform::HidOpenFailure failure = platform::HidOpenFailure::None;
     std::unique_ptr<platform::HidDevice> device = devices.hid->open(path, failure);
     if (!device) {
-        if (failure == platform::HidOpenFailure::noPermission && !devices.noPermissionLogged) {
+        if (failure == platform::HidOpenFailure::NoPermission && !devices.noPermissionLogged) {
             devices.noPermissionLogged = true;
             padLogPrintf(
                 "pad: %s cannot be opened (no permission): install the udev rule "
@@ -159,15 +159,15 @@ bool rescanWhenDue(PadDevices& devices, uint32_t deviceChangeCount, uint32_t now
 
 void handleReport(HidPadSlot& pad, std::span<const uint8_t> report) {
     const PadReportResult result = decodeInputReport(pad.kind, pad.link, report);
-    if (result.kind == PadReportResult::Kind::badCrc) {
+    if (result.kind == PadReportResult::Kind::BadCrc) {
         if (pad.badCrcReports++ == 0)
             padLogPrintf("pad: DualSense Bluetooth report with a bad CRC (ignored)\n");
         return;
     }
-    if (result.kind != PadReportResult::Kind::decoded) return;
+    if (result.kind != PadReportResult::Kind::Decoded) return;
     if (result.fullReport && !pad.outputEnabled) {
         pad.outputEnabled = true;
-        if (pad.kind == SonyPadKind::dualSense) padLogPrintf("pad: DualSense full reports on\n");
+        if (pad.kind == SonyPadKind::DualSense) padLogPrintf("pad: DualSense full reports on\n");
     }
     pad.input = result.input;
     if (result.hasTimestamp) pad.sensorTimestamp = result.sensorTimestamp;
@@ -188,15 +188,15 @@ void readPad(HidPadSlot& pad) {
 }
 
 bool lightsPending(const PadDevices& devices, const HidPadSlot& pad) {
-    if (pad.kind != SonyPadKind::dualSense || pad.lightsSet || devices.noLights) return false;
-    return pad.link == PadLink::usb || pad.sensorTimestamp >= bluetoothLightsAfter;
+    if (pad.kind != SonyPadKind::DualSense || pad.lightsSet || devices.noLights) return false;
+    return pad.link == PadLink::Usb || pad.sensorTimestamp >= bluetoothLightsAfter;
 }
 
 void writePadOutput(PadDevices& devices, HidPadSlot& pad) {
     if (!pad.outputEnabled) return;
     const bool lights = lightsPending(devices, pad);
     if (pad.lastStrength == engineVibrationStrength && !lights) return;
-    sendPadOutput(devices, pad, engineVibrationStrength, lights ? PadLights::set : PadLights::none);
+    sendPadOutput(devices, pad, engineVibrationStrength, lights ? PadLights::Set : PadLights::None);
 }
 
 void pollXboxPads(PadDevices& devices, bool scanned, uint32_t nowMs) {
@@ -268,7 +268,7 @@ int32_t sendPadOutput(PadDevices& devices, HidPadSlot& pad, uint8_t strength, Pa
         return -1;
     }
     pad.lastStrength = strength;
-    if (lights == PadLights::set) pad.lightsSet = true;
+    if (lights == PadLights::Set) pad.lightsSet = true;
     return 1;
 }
 
@@ -301,7 +301,7 @@ void releasePads(PadDevices& devices) {
         if (!pad.device) continue;
         if (pad.outputEnabled && (pad.lastStrength > 0 || pad.lightsSet)) {
             if (pad.device->writePending()) pad.device->waitForWrite(writeWaitMs);
-            if (sendPadOutput(devices, pad, 0, pad.lightsSet ? PadLights::release : PadLights::none) == 1)
+            if (sendPadOutput(devices, pad, 0, pad.lightsSet ? PadLights::Release : PadLights::None) == 1)
                 pad.device->waitForWrite(writeWaitMs);
         }
         closePad(pad);

@@ -20,9 +20,9 @@ namespace tovrank {
 struct HidPadSlot {
     std::unique_ptr<platform::HidDevice> device;  // null: the slot is empty
     std::string path;
-    SonyPadKind kind = SonyPadKind::dualShock4;
+    SonyPadKind kind = SonyPadKind::DualShock4;
     uint16_t productId = 0;
-    PadLink link = PadLink::usb;
+    PadLink link = PadLink::Usb;
     int32_t inputReportLength = 0, outputReportLength = 0;
     bool improvedRumble = true;
     uint16_t firmwareVersion = 0;

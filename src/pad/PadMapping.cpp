@@ -13,10 +13,10 @@ struct XboxButton {
 };
 
 constexpr XboxButton xboxButtons[] = {
-    {0x1000, padSouth},        {0x2000, padEast},          {0x4000, padWest},  {0x8000, padNorth},
-    {0x0100, padLeftShoulder}, {0x0200, padRightShoulder}, {0x0020, padBack},  {0x0010, padStart},
-    {0x0040, padLeftStick},    {0x0080, padRightStick},    {0x0001, padUp},    {0x0002, padDown},
-    {0x0004, padLeft},         {0x0008, padRight},         {0x0400, padGuide},
+    {0x1000, PadSouth},        {0x2000, PadEast},          {0x4000, PadWest},  {0x8000, PadNorth},
+    {0x0100, PadLeftShoulder}, {0x0200, PadRightShoulder}, {0x0020, PadBack},  {0x0010, PadStart},
+    {0x0040, PadLeftStick},    {0x0080, PadRightStick},    {0x0001, PadUp},    {0x0002, PadDown},
+    {0x0004, PadLeft},         {0x0008, PadRight},         {0x0400, PadGuide},
 };
 
 struct KeyMapping {
@@ -27,9 +27,9 @@ struct KeyMapping {
 
 // The keys the game understands: F5, F6, Escape (twice), F1, F2, F3, down and up arrow.
 constexpr KeyMapping mappedKeys[] = {
-    {padWest, 96, 0},          {padNorth, 97, 0},        {padEast, 53, 27},
-    {padStart, 53, 27},        {padBack, 122, 0},        {padLeftShoulder, 120, 0},
-    {padRightShoulder, 99, 0}, {padLeftTrigger, 125, 0}, {padRightTrigger, 126, 0},
+    {PadWest, 96, 0},          {PadNorth, 97, 0},        {PadEast, 53, 27},
+    {PadStart, 53, 27},        {PadBack, 122, 0},        {PadLeftShoulder, 120, 0},
+    {PadRightShoulder, 99, 0}, {PadLeftTrigger, 125, 0}, {PadRightTrigger, 126, 0},
 };
 
 constexpr float deadZone = 0.18f;
@@ -58,9 +58,9 @@ float dpadVelocity(uint32_t buttons, uint32_t negative, uint32_t positive) {
 bool movePointer(PadPointerState& state, const PadState& pad, float seconds, int32_t pointerX,
                  int32_t pointerY, PadPointerStep& step) {
     const float velocityX =
-        padStickCurve(pad.leftX) + padStickCurve(pad.rightX) + dpadVelocity(pad.buttons, padLeft, padRight);
+        padStickCurve(pad.leftX) + padStickCurve(pad.rightX) + dpadVelocity(pad.buttons, PadLeft, PadRight);
     const float velocityY =
-        padStickCurve(pad.leftY) + padStickCurve(pad.rightY) + dpadVelocity(pad.buttons, padUp, padDown);
+        padStickCurve(pad.leftY) + padStickCurve(pad.rightY) + dpadVelocity(pad.buttons, PadUp, PadDown);
     if (velocityX == 0 && velocityY == 0) return false;
     float startX = float(pointerX), startY = float(pointerY);
     if (state.x >= 0 && std::fabs(state.x - float(pointerX)) <= pointerSlack &&
@@ -86,8 +86,8 @@ PadInput decodeXboxReading(const XboxPadReading& reading) {
         if (reading.buttons & button.mask) input.buttons |= button.bit;
     input.leftTrigger = float(reading.leftTrigger) / 255.0f;
     input.rightTrigger = float(reading.rightTrigger) / 255.0f;
-    if (input.leftTrigger >= 0.25f) input.buttons |= padLeftTrigger;
-    if (input.rightTrigger >= 0.25f) input.buttons |= padRightTrigger;
+    if (input.leftTrigger >= 0.25f) input.buttons |= PadLeftTrigger;
+    if (input.rightTrigger >= 0.25f) input.buttons |= PadRightTrigger;
     input.leftX = xboxStick(reading.leftX);
     input.leftY = -xboxStick(reading.leftY);
     input.rightX = xboxStick(reading.rightX);
@@ -140,7 +140,7 @@ PadPointerStep stepPadPointer(PadPointerState& state, const PadState& pad, bool 
         pointerX = step.x;
         pointerY = step.y;
     }
-    const bool clickDown = (buttons & (padSouth | padTouchpad)) != 0;
+    const bool clickDown = (buttons & (PadSouth | PadTouchpad)) != 0;
     if (clickDown != state.clickDown) {
         state.clickDown = clickDown;
         step.clickChanged = true;

@@ -10,30 +10,30 @@ namespace tovrank {
 namespace {
 
 constexpr PadButtonName buttonNames[] = {
-    {padUp, "up"},
-    {padDown, "down"},
-    {padLeft, "left"},
-    {padRight, "right"},
-    {padNorth, "north"},
-    {padSouth, "south"},
-    {padEast, "east"},
-    {padWest, "west"},
-    {padLeftShoulder, "leftShoulder"},
-    {padRightShoulder, "rightShoulder"},
-    {padBack, "back"},
-    {padStart, "start"},
-    {padLeftStick, "leftStick"},
-    {padRightStick, "rightStick"},
-    {padGuide, "guide"},
-    {padTouchpad, "touchpad"},
-    {padLeftTrigger, "leftTrigger"},
-    {padRightTrigger, "rightTrigger"},
+    {PadUp, "up"},
+    {PadDown, "down"},
+    {PadLeft, "left"},
+    {PadRight, "right"},
+    {PadNorth, "north"},
+    {PadSouth, "south"},
+    {PadEast, "east"},
+    {PadWest, "west"},
+    {PadLeftShoulder, "leftShoulder"},
+    {PadRightShoulder, "rightShoulder"},
+    {PadBack, "back"},
+    {PadStart, "start"},
+    {PadLeftStick, "leftStick"},
+    {PadRightStick, "rightStick"},
+    {PadGuide, "guide"},
+    {PadTouchpad, "touchpad"},
+    {PadLeftTrigger, "leftTrigger"},
+    {PadRightTrigger, "rightTrigger"},
 };
 
 // D-pad bits of the hat values 0 (up) … 7 (up-left), clockwise.
 constexpr uint32_t hatDirections[8] = {
-    padUp,   padUp | padRight,  padRight, padDown | padRight,
-    padDown, padDown | padLeft, padLeft,  padUp | padLeft,
+    PadUp,   PadUp | PadRight,  PadRight, PadDown | PadRight,
+    PadDown, PadDown | PadLeft, PadLeft,  PadUp | PadLeft,
 };
 
 constexpr float triggerPressedAt = 0.25f;
@@ -51,24 +51,24 @@ uint32_t buttonSet(uint8_t buttons0, uint8_t buttons1, uint8_t buttons2, uint8_t
     uint32_t set = 0;
     const uint8_t hat = buttons0 & 0x0F;
     if (hat < 8) set |= hatDirections[hat];
-    if (buttons0 & 0x10) set |= padWest;
-    if (buttons0 & 0x20) set |= padSouth;
-    if (buttons0 & 0x40) set |= padEast;
-    if (buttons0 & 0x80) set |= padNorth;
-    if (buttons1 & 0x01) set |= padLeftShoulder;
-    if (buttons1 & 0x02) set |= padRightShoulder;
-    if (buttons1 & 0x10) set |= padBack;
-    if (buttons1 & 0x20) set |= padStart;
-    if (buttons1 & 0x40) set |= padLeftStick;
-    if (buttons1 & 0x80) set |= padRightStick;
-    if (buttons2 & 0x01) set |= padGuide;
-    if (buttons2 & 0x02) set |= padTouchpad;
+    if (buttons0 & 0x10) set |= PadWest;
+    if (buttons0 & 0x20) set |= PadSouth;
+    if (buttons0 & 0x40) set |= PadEast;
+    if (buttons0 & 0x80) set |= PadNorth;
+    if (buttons1 & 0x01) set |= PadLeftShoulder;
+    if (buttons1 & 0x02) set |= PadRightShoulder;
+    if (buttons1 & 0x10) set |= PadBack;
+    if (buttons1 & 0x20) set |= PadStart;
+    if (buttons1 & 0x40) set |= PadLeftStick;
+    if (buttons1 & 0x80) set |= PadRightStick;
+    if (buttons2 & 0x01) set |= PadGuide;
+    if (buttons2 & 0x02) set |= PadTouchpad;
     // A trigger counts as pressed from a quarter of its travel, or by its digital bit when the
     // controller reports no analogue value.
     if (triggerValue(leftTrigger) >= triggerPressedAt || (leftTrigger == 0 && (buttons1 & 0x04)))
-        set |= padLeftTrigger;
+        set |= PadLeftTrigger;
     if (triggerValue(rightTrigger) >= triggerPressedAt || (rightTrigger == 0 && (buttons1 & 0x08)))
-        set |= padRightTrigger;
+        set |= PadRightTrigger;
     return set;
 }
 
@@ -103,13 +103,13 @@ void fillDualSenseBlock(uint8_t* block, bool improvedRumble, uint8_t strength, P
     block[0] = improvedRumble ? 0x02 : 0x03;
     block[2] = block[3] = improvedRumble ? strength : uint8_t(strength / 2);
     if (improvedRumble) block[38] |= 0x04;
-    if (lights == PadLights::set) {
+    if (lights == PadLights::Set) {
         block[1] |= 0x14;
         block[43] = 0x24;  // player light
         block[44] = 0xE0;  // light bar red, green, blue
         block[45] = 0x18;
         block[46] = 0x10;
-    } else if (lights == PadLights::release) {
+    } else if (lights == PadLights::Release) {
         block[1] |= 0x08;
     }
 }
@@ -125,11 +125,11 @@ bool sonyPadKindOf(uint16_t productId, SonyPadKind& kind) {
         case 0x05C4:
         case 0x09CC:
         case 0x0BA0:
-            kind = SonyPadKind::dualShock4;
+            kind = SonyPadKind::DualShock4;
             return true;
         case 0x0CE6:
         case dualSenseEdgeProductId:
-            kind = SonyPadKind::dualSense;
+            kind = SonyPadKind::DualSense;
             return true;
         default:
             return false;
@@ -137,7 +137,7 @@ bool sonyPadKindOf(uint16_t productId, SonyPadKind& kind) {
 }
 
 std::string_view sonyPadName(SonyPadKind kind, uint16_t productId) {
-    if (kind == SonyPadKind::dualShock4) return "DualShock 4";
+    if (kind == SonyPadKind::DualShock4) return "DualShock 4";
     return productId == dualSenseEdgeProductId ? "DualSense Edge" : "DualSense";
 }
 
@@ -157,7 +157,7 @@ PadInput decodePadLayout(std::span<const uint8_t> data, PadLayout layout, uint32
     input.leftY = stickValue(bytes.u8At(1));
     input.rightX = stickValue(bytes.u8At(2));
     input.rightY = stickValue(bytes.u8At(3));
-    const bool dualSense = layout == PadLayout::dualSense;
+    const bool dualSense = layout == PadLayout::DualSense;
     const uint8_t leftTrigger = bytes.u8At(dualSense ? 4 : 7);
     const uint8_t rightTrigger = bytes.u8At(dualSense ? 5 : 8);
     const size_t buttonsAt = dualSense ? 7 : 4;
@@ -187,33 +187,33 @@ PadReportResult decodeInputReport(SonyPadKind kind, PadLink link, std::span<cons
     if (report.empty()) return result;
     const uint8_t id = report[0];
     const size_t length = report.size();
-    const bool dualSense = kind == SonyPadKind::dualSense;
+    const bool dualSense = kind == SonyPadKind::DualSense;
     auto decodeFrom = [&](size_t offset, PadLayout layout) {
-        result.kind = PadReportResult::Kind::decoded;
-        result.hasTimestamp = layout == PadLayout::dualSense;
+        result.kind = PadReportResult::Kind::Decoded;
+        result.hasTimestamp = layout == PadLayout::DualSense;
         result.input = decodePadLayout(report.subspan(offset), layout, &result.sensorTimestamp);
     };
     if (id == 0x01 && length >= 10) {
         // A DualSense over Bluetooth starts in a simple mode that uses the DualShock 4 layout.
-        decodeFrom(1, dualSense && link == PadLink::usb ? PadLayout::dualSense : PadLayout::dualShock4);
+        decodeFrom(1, dualSense && link == PadLink::Usb ? PadLayout::DualSense : PadLayout::DualShock4);
     } else if (dualSense && id == 0x31 && length >= bluetoothReportLength) {
         if (!dualSenseReportCrcValid(report)) {
-            result.kind = PadReportResult::Kind::badCrc;
+            result.kind = PadReportResult::Kind::BadCrc;
             return result;
         }
         result.fullReport = true;
-        decodeFrom(2, PadLayout::dualSense);
+        decodeFrom(2, PadLayout::DualSense);
     } else if (!dualSense && id >= 0x11 && id <= 0x19 && length >= 12) {
         result.fullReport = true;
-        decodeFrom(3, PadLayout::dualShock4);
+        decodeFrom(3, PadLayout::DualShock4);
     }
     return result;
 }
 
 std::vector<uint8_t> buildOutputReport(const PadOutputTarget& target, uint8_t strength, PadLights lights) {
     std::vector<uint8_t> report;
-    const bool bluetooth = target.link == PadLink::bluetooth;
-    if (target.kind == SonyPadKind::dualShock4) {
+    const bool bluetooth = target.link == PadLink::Bluetooth;
+    if (target.kind == SonyPadKind::DualShock4) {
         if (bluetooth) {
             report.assign(bluetoothReportLength, 0);
             report[0] = 0x11;

@@ -12,24 +12,24 @@ namespace tovrank {
 
 // Bits of the button set every controller is reduced to.
 enum PadButton : uint32_t {
-    padSouth = 1u << 0,
-    padEast = 1u << 1,
-    padWest = 1u << 2,
-    padNorth = 1u << 3,
-    padLeftShoulder = 1u << 4,
-    padRightShoulder = 1u << 5,
-    padLeftTrigger = 1u << 6,
-    padRightTrigger = 1u << 7,
-    padBack = 1u << 8,
-    padStart = 1u << 9,
-    padLeftStick = 1u << 10,
-    padRightStick = 1u << 11,
-    padUp = 1u << 12,
-    padDown = 1u << 13,
-    padLeft = 1u << 14,
-    padRight = 1u << 15,
-    padGuide = 1u << 16,
-    padTouchpad = 1u << 17,
+    PadSouth = 1u << 0,
+    PadEast = 1u << 1,
+    PadWest = 1u << 2,
+    PadNorth = 1u << 3,
+    PadLeftShoulder = 1u << 4,
+    PadRightShoulder = 1u << 5,
+    PadLeftTrigger = 1u << 6,
+    PadRightTrigger = 1u << 7,
+    PadBack = 1u << 8,
+    PadStart = 1u << 9,
+    PadLeftStick = 1u << 10,
+    PadRightStick = 1u << 11,
+    PadUp = 1u << 12,
+    PadDown = 1u << 13,
+    PadLeft = 1u << 14,
+    PadRight = 1u << 15,
+    PadGuide = 1u << 16,
+    PadTouchpad = 1u << 17,
 };
 
 // Names of the buttons for reports, in the order a report lists them.
@@ -39,7 +39,7 @@ struct PadButtonName {
 };
 std::span<const PadButtonName> padButtonNames();
 
-enum class SonyPadKind { dualShock4 = 2, dualSense = 3 };
+enum class SonyPadKind { DualShock4 = 2, DualSense = 3 };
 
 constexpr uint16_t sonyVendorId = 0x054C;
 constexpr uint16_t dualSenseEdgeProductId = 0x0DF2;
@@ -62,23 +62,23 @@ struct PadInput {
     float leftTrigger = 0, rightTrigger = 0;
 };
 
-enum class PadLayout { dualShock4, dualSense };
+enum class PadLayout { DualShock4, DualSense };
 
 // Decodes the controller fields that start at data[0] (the byte after the report id and any
 // Bluetooth header). Missing bytes read as 0. The DualSense layout also yields the sensor timestamp.
 PadInput decodePadLayout(std::span<const uint8_t> data, PadLayout layout,
                          uint32_t* sensorTimestamp = nullptr);
 
-enum class PadLink { usb, bluetooth };
+enum class PadLink { Usb, Bluetooth };
 
 // What one input report (report id first) means for a controller.
 struct PadReportResult {
     enum class Kind {
-        ignored,  // unknown id or too short
-        decoded,  // `input` holds the controller's state
-        badCrc,   // a Bluetooth full report whose CRC does not match
+        Ignored,  // unknown id or too short
+        Decoded,  // `input` holds the controller's state
+        BadCrc,   // a Bluetooth full report whose CRC does not match
     };
-    Kind kind = Kind::ignored;
+    Kind kind = Kind::Ignored;
     PadInput input;
     bool fullReport = false;    // a Bluetooth full or extended report (output may be written)
     bool hasTimestamp = false;  // the DualSense layout was decoded
@@ -92,11 +92,11 @@ uint32_t padBluetoothCrc(uint8_t header, std::span<const uint8_t> data);
 bool dualSenseReportCrcValid(std::span<const uint8_t> report);
 
 // Which light setting an output report carries (DualSense only).
-enum class PadLights { none = 0, set = 1, release = 2 };
+enum class PadLights { None = 0, Set = 1, Release = 2 };
 
 struct PadOutputTarget {
-    SonyPadKind kind = SonyPadKind::dualShock4;
-    PadLink link = PadLink::usb;
+    SonyPadKind kind = SonyPadKind::DualShock4;
+    PadLink link = PadLink::Usb;
     bool improvedRumble = true;
 };
 // The output report for a motor strength (0 … 255) and a light setting, CRC included over Bluetooth.

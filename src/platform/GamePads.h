@@ -37,7 +37,7 @@ class HidDevice {
 };
 
 // Why an open failed.
-enum class HidOpenFailure { none, noPermission, other };
+enum class HidOpenFailure { None, NoPermission, Other };
 
 class HidSystem {
   public:
@@ -79,7 +79,7 @@ constexpr int16_t upwardAxis(int16_t downward) {
     return downward == -32768 ? 32767 : int16_t(-downward);
 }
 constexpr uint8_t triggerByte(int16_t value) {
-    return value <= 0 ? 0 : uint8_t(int32_t(value) * 255 / 32767);
+    return value <= 0 ? uint8_t(0) : uint8_t(int32_t(value) * 255 / 32767);
 }
 
 }  // namespace tovrank::platform

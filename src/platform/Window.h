@@ -13,72 +13,72 @@ namespace tovrank::platform {
 // Keys, numbered like the Windows virtual keys so that a Win32 backend passes them through
 // unchanged. Letters are `letterKey('A')` … and digits `digitKey(0)` …, see below.
 enum class KeyId : int32_t {
-    unknown = 0,
-    backspace = 8,
-    tab = 9,
-    enter = 13,
-    shift = 16,
-    control = 17,
-    alt = 18,
-    capsLock = 20,
-    escape = 27,
-    space = 32,
-    pageUp = 33,
-    pageDown = 34,
-    end = 35,
-    home = 36,
-    left = 37,
-    up = 38,
-    right = 39,
-    down = 40,
-    deleteKey = 46,
-    digit0 = 48,   // … digit9 = 57
-    letterA = 65,  // … letterZ = 90
-    leftSystem = 91,
-    rightSystem = 92,
-    menu = 93,
-    keypad0 = 96,  // … keypad9 = 105
-    keypadPlus = 107,
-    keypadMinus = 109,
-    f1 = 112,  // … f12 = 123
-    numLock = 144,
-    scrollLock = 145,
-    equals = 187,
-    minus = 189,
+    Unknown = 0,
+    Backspace = 8,
+    Tab = 9,
+    Enter = 13,
+    Shift = 16,
+    Control = 17,
+    Alt = 18,
+    CapsLock = 20,
+    Escape = 27,
+    Space = 32,
+    PageUp = 33,
+    PageDown = 34,
+    End = 35,
+    Home = 36,
+    Left = 37,
+    Up = 38,
+    Right = 39,
+    Down = 40,
+    Delete = 46,
+    Digit0 = 48,   // … Digit9 = 57
+    LetterA = 65,  // … LetterZ = 90
+    LeftSystem = 91,
+    RightSystem = 92,
+    Menu = 93,
+    Keypad0 = 96,  // … Keypad9 = 105
+    KeypadPlus = 107,
+    KeypadMinus = 109,
+    F1 = 112,  // … F12 = 123
+    NumLock = 144,
+    ScrollLock = 145,
+    Equals = 187,
+    Minus = 189,
 };
 
 constexpr KeyId letterKey(char upperCaseLetter) {
-    return KeyId(int32_t(KeyId::letterA) + (upperCaseLetter - 'A'));
+    return KeyId(int32_t(KeyId::LetterA) + (upperCaseLetter - 'A'));
 }
 constexpr KeyId digitKey(int digit) {
-    return KeyId(int32_t(KeyId::digit0) + digit);
+    return KeyId(int32_t(KeyId::Digit0) + digit);
 }
 constexpr KeyId keypadDigitKey(int digit) {
-    return KeyId(int32_t(KeyId::keypad0) + digit);
+    return KeyId(int32_t(KeyId::Keypad0) + digit);
 }
 constexpr KeyId functionKey(int number) {
-    return KeyId(int32_t(KeyId::f1) + number - 1);
+    return KeyId(int32_t(KeyId::F1) + number - 1);
 }
 
 enum class WindowEventKind {
-    mouseMove,
-    mouseDown,
-    mouseUp,
-    keyDown,
-    keyUp,
-    closeRequested,  // the close button
-    resized,         // the client size changed
-    exposed,         // the client must be painted again
-    mouseWheel,      // the wheel turned by `wheel` notches
+    MouseMove,
+    MouseDown,
+    MouseUp,
+    KeyDown,
+    KeyUp,
+    CloseRequested,  // the close button
+    Resized,         // the client size changed
+    Exposed,         // the client must be painted again
+    MouseWheel,      // the wheel turned by `wheel` notches
 };
 
-enum class MouseButton { left, right, other };
+enum class MouseButton { Left, Right, Other };
 
 struct WindowEvent {
-    WindowEventKind kind = WindowEventKind::mouseMove;
+    WindowEventKind kind = WindowEventKind::MouseMove;
     int32_t x = 0, y = 0;  // mouse events: client pixels
-    MouseButton button = MouseButton::left;
-    KeyId key = KeyId::unknown;
+    MouseButton button = MouseButton::Left;
+    KeyId key = KeyId::Unknown;
     int32_t character = 0;  // key down: the single-byte (Windows-1252) character typed, 0 when none
     bool altHeld = false;   // key events: an Alt key was held
     int32_t wheel = 0;      // mouse wheel: whole notches, positive away from the user
@@ -108,7 +108,7 @@ struct ClientRect {
     int32_t x = 0, y = 0, width = 0, height = 0;
 };
 
-enum class SystemCursor { arrow, wait, hidden };
+enum class SystemCursor { Arrow, Wait, Hidden };
 // A cursor made by `createCustomCursor`; 0 is none.
 using CursorHandle = uintptr_t;
 

@@ -37,16 +37,16 @@ const DecodedBitmap* memberBitmap(Movie& movie, int32_t reference) {
 CursorRequest cursorRequestOf(const LingoValue& value) {
     CursorRequest request;
     if (value.kind() == ValueKind::List && value.listSize() >= 1) {
-        request.kind = CursorKind::custom;
+        request.kind = CursorKind::Custom;
         request.cursorMember = toInteger(value.item(0));
         request.hasMask = value.listSize() >= 2;
         if (request.hasMask) request.maskMember = toInteger(value.item(1));
         return request;
     }
     if (value.kind() == ValueKind::Integer && value.rawInteger() == waitCursorValue)
-        request.kind = CursorKind::wait;
+        request.kind = CursorKind::Wait;
     else if (value.kind() == ValueKind::Integer && value.rawInteger() == hiddenCursorValue)
-        request.kind = CursorKind::hidden;
+        request.kind = CursorKind::Hidden;
     return request;
 }
 

@@ -15,10 +15,10 @@ namespace tovrank {
 struct DecodedBitmap;
 struct Movie;
 
-enum class CursorKind { arrow, wait, hidden, custom };
+enum class CursorKind { Arrow, Wait, Hidden, Custom };
 
 struct CursorRequest {
-    CursorKind kind = CursorKind::arrow;
+    CursorKind kind = CursorKind::Arrow;
     int32_t cursorMember = 0;  // custom: cast library index << 16 | member (library index 0-based)
     int32_t maskMember = 0;
     bool hasMask = false;

@@ -90,14 +90,14 @@ void drawPushButton(const Canvas& canvas, const DialogRect& r, const platform::F
         canvas.frame(r, dialogColors::dark, dialogColors::dark);
         body = {r.left + 1, r.top + 1, r.width - 2, r.height - 2};
     }
-    const bool down = state == ButtonState::pressed;
+    const bool down = state == ButtonState::Pressed;
     if (down) canvas.frame(body, dialogColors::shadow, dialogColors::shadow);
     else canvas.raised(body);
     const int32_t shift = down ? 1 : 0;
     const int32_t x = r.left + (r.width - dialogTextWidth(font, label)) / 2 + shift;
     const int32_t y = r.top + (r.height - dialogLineHeight(font)) / 2 + shift;
     // A disabled label is etched: white under grey.
-    if (state == ButtonState::disabled) {
+    if (state == ButtonState::Disabled) {
         canvas.text(font, label, x + 1, y + 1, dialogColors::light, body);
         canvas.text(font, label, x, y, dialogColors::shadow, body);
     } else {

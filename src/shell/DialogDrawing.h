@@ -61,7 +61,7 @@ int32_t dialogTextWidth(const platform::Font* font, std::string_view text);
 void drawDialogFrame(const Canvas& canvas, const DialogFrame& frame, const platform::Font* font,
                      std::string_view title);
 
-enum class ButtonState { up, pressed, disabled };
+enum class ButtonState { Up, Pressed, Disabled };
 // A push button with its label centred; the default one has a dark outline, a disabled one an
 // etched grey label.
 void drawPushButton(const Canvas& canvas, const DialogRect& r, const platform::Font* font, std::string_view label,

@@ -39,7 +39,7 @@ void swallowButtonRelease() {
     while (platform::tickCount() - start < patience) {
         platform::WindowEvent event;
         while (platform::pollWindowEvent(event)) {
-            if (event.kind == WindowEventKind::mouseUp && event.button == platform::MouseButton::left) return;
+            if (event.kind == WindowEventKind::MouseUp && event.button == platform::MouseButton::Left) return;
             handleWindowEvent(event);
         }
         platform::sleepMilliseconds(pollInterval);
@@ -55,31 +55,31 @@ void warningBeep() {
 void handleDrawnDialogEvent(DrawnDialog& dialog, const platform::WindowEvent& event, uint32_t time) {
     const StagePoint point = clientToStage(currentStageRect(), event.x, event.y);
     switch (event.kind) {
-        case WindowEventKind::mouseDown:
-            if (event.button == platform::MouseButton::left) dialog.mouseDown(point.x, point.y, time);
+        case WindowEventKind::MouseDown:
+            if (event.button == platform::MouseButton::Left) dialog.mouseDown(point.x, point.y, time);
             break;
-        case WindowEventKind::mouseUp:
-            if (event.button == platform::MouseButton::left) dialog.mouseUp(point.x, point.y);
+        case WindowEventKind::MouseUp:
+            if (event.button == platform::MouseButton::Left) dialog.mouseUp(point.x, point.y);
             break;
-        case WindowEventKind::keyDown:
+        case WindowEventKind::KeyDown:
             if (event.altHeld) {
-                if (event.key == platform::KeyId::enter) toggleFullscreen();
+                if (event.key == platform::KeyId::Enter) toggleFullscreen();
             } else {
                 dialog.keyDown(event.key, event.character);
             }
             break;
         // Only the dialog can be closed while it is open; closing it cancels it.
-        case WindowEventKind::closeRequested:
+        case WindowEventKind::CloseRequested:
             dialog.cancel();
             break;
-        case WindowEventKind::mouseWheel:
+        case WindowEventKind::MouseWheel:
             dialog.wheel(event.wheel);
             break;
         // The next drawing measures the client again.
-        case WindowEventKind::resized:
-        case WindowEventKind::mouseMove:
-        case WindowEventKind::keyUp:
-        case WindowEventKind::exposed:
+        case WindowEventKind::Resized:
+        case WindowEventKind::MouseMove:
+        case WindowEventKind::KeyUp:
+        case WindowEventKind::Exposed:
             break;
     }
 }
@@ -88,14 +88,14 @@ void runDrawnDialog(DrawnDialog& dialog) {
     const std::vector<uint32_t> background = lastShownStage();
     std::vector<uint32_t> canvas;
     platform::captureMouse(false);
-    platform::showSystemCursor(platform::SystemCursor::arrow);
+    platform::showSystemCursor(platform::SystemCursor::Arrow);
     bool buttonHeld = false;
     while (!dialog.finished()) {
         platform::WindowEvent event;
         while (!dialog.finished() && platform::pollWindowEvent(event)) {
-            if (event.button == platform::MouseButton::left) {
-                if (event.kind == WindowEventKind::mouseDown) buttonHeld = true;
-                if (event.kind == WindowEventKind::mouseUp) buttonHeld = false;
+            if (event.button == platform::MouseButton::Left) {
+                if (event.kind == WindowEventKind::MouseDown) buttonHeld = true;
+                if (event.kind == WindowEventKind::MouseUp) buttonHeld = false;
             }
             handleDrawnDialogEvent(dialog, event, platform::tickCount());
         }
@@ -109,7 +109,7 @@ void runDrawnDialog(DrawnDialog& dialog) {
     // not to a sprite of the game under it.
     if (buttonHeld) swallowButtonRelease();
     // The frame and the cursor are shown again by the next pass of the main loop.
-    windowShellState().shownKind = CursorKind::arrow;
+    windowShellState().shownKind = CursorKind::Arrow;
     windowShellState().shownCustom = 0;
     stage().stageContext.dirty = true;
     stage().mouseDown = false;

@@ -182,9 +182,9 @@ bool holdsGame(const std::string& folder) {
 }
 
 Edition detectEdition(const std::string& dataFolder) {
-    if (inFolder(dataFolder, "TRALUMDK.CXT") && !inFolder(dataFolder, "TralumNL.cxt")) return Edition::nordic;
-    if (inFolder(dataFolder, "TRALUM0.DXR") && inFolder(dataFolder, "TRALUM.EXE")) return Edition::projector;
-    return Edition::dutch;
+    if (inFolder(dataFolder, "TRALUMDK.CXT") && !inFolder(dataFolder, "TralumNL.cxt")) return Edition::Nordic;
+    if (inFolder(dataFolder, "TRALUM0.DXR") && inFolder(dataFolder, "TRALUM.EXE")) return Edition::Projector;
+    return Edition::Dutch;
 }
 
 std::optional<std::string> mapLanguageCode(std::string_view name) {
@@ -272,10 +272,10 @@ void writeGameIniFiles(const std::string& saveFolder) {
 
 void chooseLanguage(const LaunchOptions& options, StartupNames& names) {
     const Edition edition = detectEdition(session().dataFolder);
-    if (edition != Edition::nordic) {
+    if (edition != Edition::Nordic) {
         names.startMovieName = "start";
-        if (edition == Edition::projector) names.windowTitle = "Tralum og Fribbe";
-        if (edition == Edition::dutch && options.language)
+        if (edition == Edition::Projector) names.windowTitle = "Tralum og Fribbe";
+        if (edition == Edition::Dutch && options.language)
             logPrintf("[taal] --lang %s: deze cd is alleen Nederlands\n", options.language->c_str());
         return;
     }
@@ -307,7 +307,7 @@ void ensureFirstMovie(StartupNames& names, std::string& firstMovie) {
     const std::string& dataFolder = session().dataFolder;
     const std::string& saveFolder = session().saveFolder;
     GameDataEnvironment& environment = gameDataEnvironment();
-    if (detectEdition(dataFolder) == Edition::projector) {
+    if (detectEdition(dataFolder) == Edition::Projector) {
         names.mainMovieAlias = projectorMovieAlias;
         const std::string movieFile = joinPath(saveFolder, std::string(projectorMovieAlias) + ".dxr");
         if (!onDisk(movieFile)) {

@@ -16,9 +16,9 @@
 namespace tovrank {
 
 enum class Edition {
-    dutch,
-    nordic,     // four languages, start movie "start_nordic"
-    projector,  // the main movie lives inside TRALUM.EXE
+    Dutch,
+    Nordic,     // four languages, start movie "start_nordic"
+    Projector,  // the main movie lives inside TRALUM.EXE
 };
 
 // The system around the search; tests replace parts of it.

@@ -88,14 +88,14 @@ void PrintPanelView::wheel(int32_t notches) {
 
 void PrintPanelView::mouseDown(int32_t x, int32_t y, uint32_t time) {
     const PrintPanelLayout& l = layout_;
-    pressed_ = Pressed::none;
+    pressed_ = Pressed::None;
     panel_.endCopiesTyping();
     if (l.printButton.contains(x, y)) {
-        if (panel_.canPrint()) pressed_ = Pressed::print;
-    } else if (l.cancelButton.contains(x, y)) pressed_ = Pressed::cancel;
-    else if (l.frame.closeBox.contains(x, y)) pressed_ = Pressed::closeBox;
-    else if (l.fewerButton.contains(x, y)) pressed_ = Pressed::fewer;
-    else if (l.moreButton.contains(x, y)) pressed_ = Pressed::more;
+        if (panel_.canPrint()) pressed_ = Pressed::Print;
+    } else if (l.cancelButton.contains(x, y)) pressed_ = Pressed::Cancel;
+    else if (l.frame.closeBox.contains(x, y)) pressed_ = Pressed::CloseBox;
+    else if (l.fewerButton.contains(x, y)) pressed_ = Pressed::Fewer;
+    else if (l.moreButton.contains(x, y)) pressed_ = Pressed::More;
     else if (l.portraitChoice.contains(x, y)) panel_.setLandscape(false);
     else if (l.landscapeChoice.contains(x, y)) panel_.setLandscape(true);
     else if (l.printerList.contains(x, y) && y >= l.printerList.top + 1) {
@@ -111,13 +111,13 @@ void PrintPanelView::mouseDown(int32_t x, int32_t y, uint32_t time) {
 
 // A button acts when the button is let go over it, as system buttons do.
 void PrintPanelView::mouseUp(int32_t x, int32_t y) {
-    const Pressed pressed = std::exchange(pressed_, Pressed::none);
+    const Pressed pressed = std::exchange(pressed_, Pressed::None);
     const PrintPanelLayout& l = layout_;
-    if (pressed == Pressed::print && l.printButton.contains(x, y)) panel_.print();
-    if (pressed == Pressed::cancel && l.cancelButton.contains(x, y)) panel_.cancel();
-    if (pressed == Pressed::closeBox && l.frame.closeBox.contains(x, y)) panel_.cancel();
-    if (pressed == Pressed::fewer && l.fewerButton.contains(x, y)) panel_.changeCopies(-1);
-    if (pressed == Pressed::more && l.moreButton.contains(x, y)) panel_.changeCopies(1);
+    if (pressed == Pressed::Print && l.printButton.contains(x, y)) panel_.print();
+    if (pressed == Pressed::Cancel && l.cancelButton.contains(x, y)) panel_.cancel();
+    if (pressed == Pressed::CloseBox && l.frame.closeBox.contains(x, y)) panel_.cancel();
+    if (pressed == Pressed::Fewer && l.fewerButton.contains(x, y)) panel_.changeCopies(-1);
+    if (pressed == Pressed::More && l.moreButton.contains(x, y)) panel_.changeCopies(1);
 }
 
 void PrintPanelView::keyDown(KeyId key, int32_t character) {
@@ -127,43 +127,43 @@ void PrintPanelView::keyDown(KeyId key, int32_t character) {
     }
     panel_.endCopiesTyping();
     switch (key) {
-        case KeyId::enter:
+        case KeyId::Enter:
             panel_.print();
             return;
-        case KeyId::escape:
+        case KeyId::Escape:
             panel_.cancel();
             return;
-        case KeyId::up:
+        case KeyId::Up:
             selectPrinter(panel_.selectedPrinter() - 1);
             return;
-        case KeyId::down:
+        case KeyId::Down:
             selectPrinter(panel_.selectedPrinter() + 1);
             return;
-        case KeyId::pageUp:
+        case KeyId::PageUp:
             selectPrinter(panel_.selectedPrinter() - layout_.visibleLines);
             return;
-        case KeyId::pageDown:
+        case KeyId::PageDown:
             selectPrinter(panel_.selectedPrinter() + layout_.visibleLines);
             return;
-        case KeyId::home:
+        case KeyId::Home:
             selectPrinter(0);
             return;
-        case KeyId::end:
+        case KeyId::End:
             selectPrinter(printerCount() - 1);
             return;
-        case KeyId::left:
+        case KeyId::Left:
             panel_.setLandscape(false);
             return;
-        case KeyId::right:
+        case KeyId::Right:
             panel_.setLandscape(true);
             return;
-        case KeyId::space:
+        case KeyId::Space:
             panel_.setLandscape(!panel_.landscape());
             return;
-        case KeyId::keypadPlus:
+        case KeyId::KeypadPlus:
             panel_.changeCopies(1);
             return;
-        case KeyId::keypadMinus:
+        case KeyId::KeypadMinus:
             panel_.changeCopies(-1);
             return;
         default:
@@ -237,12 +237,12 @@ void PrintPanelView::draw(uint32_t* pixels, int32_t width, int32_t height) const
     canvas.text(font_, copies, l.copiesBox.left + l.copiesBox.width - textMargin - dialogTextWidth(font_, copies),
                 l.copiesBox.top + (l.copiesBox.height - lineHeight) / 2, dialogColors::text, l.copiesBox);
 
-    auto state = [&](Pressed button) { return pressed_ == button ? ButtonState::pressed : ButtonState::up; };
-    drawPushButton(canvas, l.fewerButton, font_, "-", false, state(Pressed::fewer));
-    drawPushButton(canvas, l.moreButton, font_, "+", false, state(Pressed::more));
+    auto state = [&](Pressed button) { return pressed_ == button ? ButtonState::Pressed : ButtonState::Up; };
+    drawPushButton(canvas, l.fewerButton, font_, "-", false, state(Pressed::Fewer));
+    drawPushButton(canvas, l.moreButton, font_, "+", false, state(Pressed::More));
     drawPushButton(canvas, l.printButton, font_, texts.printButton, panel_.canPrint(),
-                   panel_.canPrint() ? state(Pressed::print) : ButtonState::disabled);
-    drawPushButton(canvas, l.cancelButton, font_, texts.cancelButton, !panel_.canPrint(), state(Pressed::cancel));
+                   panel_.canPrint() ? state(Pressed::Print) : ButtonState::Disabled);
+    drawPushButton(canvas, l.cancelButton, font_, texts.cancelButton, !panel_.canPrint(), state(Pressed::Cancel));
 }
 
 }  // namespace tovrank

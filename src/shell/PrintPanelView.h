@@ -54,7 +54,7 @@ class PrintPanelView {
     void draw(uint32_t* pixels, int32_t width, int32_t height) const;
 
   private:
-    enum class Pressed { none, print, cancel, closeBox, fewer, more };
+    enum class Pressed { None, Print, Cancel, CloseBox, Fewer, More };
 
     void selectPrinter(int32_t index);
     void scrollBy(int32_t lines);
@@ -67,7 +67,7 @@ class PrintPanelView {
     const platform::Font* font_;
     PrintPanelLayout layout_;
     int32_t topLine_ = 0;
-    Pressed pressed_ = Pressed::none;
+    Pressed pressed_ = Pressed::None;
     int32_t lastClickLine_ = -1;
     uint32_t lastClickTime_ = 0;
 };

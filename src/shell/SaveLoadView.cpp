@@ -121,10 +121,10 @@ void SaveLoadView::listClick(int32_t x, int32_t y, uint32_t time) {
 
 void SaveLoadView::mouseDown(int32_t x, int32_t y, uint32_t time) {
     const SaveLoadLayout& l = layout_;
-    pressed_ = Pressed::none;
-    if (l.acceptButton.contains(x, y)) pressed_ = Pressed::accept;
-    else if (l.cancelButton.contains(x, y)) pressed_ = Pressed::cancel;
-    else if (l.closeBox.contains(x, y)) pressed_ = Pressed::closeBox;
+    pressed_ = Pressed::None;
+    if (l.acceptButton.contains(x, y)) pressed_ = Pressed::Accept;
+    else if (l.cancelButton.contains(x, y)) pressed_ = Pressed::Cancel;
+    else if (l.closeBox.contains(x, y)) pressed_ = Pressed::CloseBox;
     else if (l.list.contains(x, y)) listClick(x, y, time);
     else if (!dialog_.loading() && l.editBox.contains(x, y)) {
         editFocus_ = true;
@@ -134,60 +134,60 @@ void SaveLoadView::mouseDown(int32_t x, int32_t y, uint32_t time) {
 
 // A button acts when the button is let go over it, as system buttons do.
 void SaveLoadView::mouseUp(int32_t x, int32_t y) {
-    const Pressed pressed = std::exchange(pressed_, Pressed::none);
-    if (pressed == Pressed::accept && layout_.acceptButton.contains(x, y)) dialog_.accept();
-    if (pressed == Pressed::cancel && layout_.cancelButton.contains(x, y)) dialog_.cancel();
-    if (pressed == Pressed::closeBox && layout_.closeBox.contains(x, y)) dialog_.cancel();
+    const Pressed pressed = std::exchange(pressed_, Pressed::None);
+    if (pressed == Pressed::Accept && layout_.acceptButton.contains(x, y)) dialog_.accept();
+    if (pressed == Pressed::Cancel && layout_.cancelButton.contains(x, y)) dialog_.cancel();
+    if (pressed == Pressed::CloseBox && layout_.closeBox.contains(x, y)) dialog_.cancel();
 }
 
 void SaveLoadView::keyDown(KeyId key, int32_t character) {
     switch (key) {
-        case KeyId::enter:
+        case KeyId::Enter:
             dialog_.accept();
             return;
-        case KeyId::escape:
+        case KeyId::Escape:
             dialog_.cancel();
             return;
-        case KeyId::up:
+        case KeyId::Up:
             selectLine(dialog_.selectedIndex() - 1);
             return;
-        case KeyId::down:
+        case KeyId::Down:
             selectLine(dialog_.selectedIndex() + 1);
             return;
-        case KeyId::pageUp:
+        case KeyId::PageUp:
             selectLine(dialog_.selectedIndex() - layout_.visibleLines);
             return;
-        case KeyId::pageDown:
+        case KeyId::PageDown:
             selectLine(dialog_.selectedIndex() + layout_.visibleLines);
             return;
-        case KeyId::tab:
+        case KeyId::Tab:
             if (!dialog_.loading()) editFocus_ = !editFocus_;
             return;
         default:
             break;
     }
     if (!editFocus_) {
-        if (key == KeyId::home) selectLine(0);
-        if (key == KeyId::end) selectLine(savedGameSlotCount - 1);
+        if (key == KeyId::Home) selectLine(0);
+        if (key == KeyId::End) selectLine(savedGameSlotCount - 1);
         return;
     }
     switch (key) {
-        case KeyId::backspace:
+        case KeyId::Backspace:
             dialog_.backspace();
             break;
-        case KeyId::deleteKey:
+        case KeyId::Delete:
             dialog_.deleteForward();
             break;
-        case KeyId::left:
+        case KeyId::Left:
             dialog_.moveCaret(-1);
             break;
-        case KeyId::right:
+        case KeyId::Right:
             dialog_.moveCaret(1);
             break;
-        case KeyId::home:
+        case KeyId::Home:
             dialog_.caretToStart();
             break;
-        case KeyId::end:
+        case KeyId::End:
             dialog_.caretToEnd();
             break;
         default:
@@ -256,9 +256,9 @@ void SaveLoadView::draw(uint32_t* pixels, int32_t width, int32_t height) const {
         }
     }
 
-    auto state = [&](Pressed button) { return pressed_ == button ? ButtonState::pressed : ButtonState::up; };
-    drawPushButton(canvas, l.acceptButton, font_, texts.acceptButton, true, state(Pressed::accept));
-    drawPushButton(canvas, l.cancelButton, font_, texts.cancelButton, false, state(Pressed::cancel));
+    auto state = [&](Pressed button) { return pressed_ == button ? ButtonState::Pressed : ButtonState::Up; };
+    drawPushButton(canvas, l.acceptButton, font_, texts.acceptButton, true, state(Pressed::Accept));
+    drawPushButton(canvas, l.cancelButton, font_, texts.cancelButton, false, state(Pressed::Cancel));
 }
 
 }  // namespace tovrank

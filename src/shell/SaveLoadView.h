@@ -51,7 +51,7 @@ class SaveLoadView {
     void draw(uint32_t* pixels, int32_t width, int32_t height) const;
 
   private:
-    enum class Pressed { none, accept, cancel, closeBox };
+    enum class Pressed { None, Accept, Cancel, CloseBox };
 
     void selectLine(int32_t index);
     void scrollBy(int32_t lines);
@@ -67,7 +67,7 @@ class SaveLoadView {
     int32_t topLine_ = 0;
     int32_t editScroll_ = 0;  // pixels of the name scrolled out on the left
     bool editFocus_ = false;
-    Pressed pressed_ = Pressed::none;
+    Pressed pressed_ = Pressed::None;
     int32_t lastClickLine_ = -1;
     uint32_t lastClickTime_ = 0;
 };

@@ -75,9 +75,9 @@ std::optional<std::array<int32_t, 4>> parseArea(std::string_view text) {
 }
 
 SongAction parseAction(const std::string& text) {
-    if (text == "music") return SongAction::music;
-    if (text == "run") return SongAction::run;
-    return SongAction::quit;
+    if (text == "music") return SongAction::Music;
+    if (text == "run") return SongAction::Run;
+    return SongAction::Quit;
 }
 
 std::string dataFilePath(const std::string& name) {
@@ -238,11 +238,11 @@ bool runSongsMenu(const std::vector<ScriptedClick>& clicks, int32_t frameLimit,
             playHoverSound(hotspots[size_t(area)]);
         if (input.click && area >= 0) {
             const SongHotspot& chosenArea = hotspots[size_t(area)];
-            if (chosenArea.action == SongAction::run) {
+            if (chosenArea.action == SongAction::Run) {
                 startGame = true;
                 break;
             }
-            if (chosenArea.action == SongAction::quit) break;
+            if (chosenArea.action == SongAction::Quit) break;
             const auto song = int32_t(int64_t(chosenArea.object) + 1);  // wraps like the 32-bit sum
             logPrintf("[liedjes] track %d\n", song);
             extensionHooks().playCdTrack(song);

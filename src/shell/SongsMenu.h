@@ -15,11 +15,11 @@
 
 namespace tovrank {
 
-enum class SongAction { music, run, quit };
+enum class SongAction { Music, Run, Quit };
 
 struct SongHotspot {
     int32_t left = 0, top = 0, right = 0, bottom = 0;  // picture pixels; right and bottom exclusive
-    SongAction action = SongAction::quit;
+    SongAction action = SongAction::Quit;
     int32_t object = 0;  // the song is CD track object + 1
     std::string sound;   // WAV played when the pointer enters the area; empty: none
     std::unique_ptr<SoundSample> sample;  // loaded on the first entry

@@ -68,19 +68,19 @@ std::string cdImagePathFor(const LocatedGameData& located, const LaunchOptions& 
     return fullPath(path);
 }
 
-enum class WindowOutcome { created, failed, none };
+enum class WindowOutcome { Created, Failed, None };
 
 WindowOutcome createWindowUnlessHeadless(const LaunchOptions& options, const StartupNames& names) {
     StartupServices& services = startupServices();
-    if (session().headlessMode) return WindowOutcome::none;
+    if (session().headlessMode) return WindowOutcome::None;
     if (!services.windowBackend) {
         logPrintf("[start] geen venster in deze versie: de film speelt zonder venster\n");
         runState().windowless = true;
-        return WindowOutcome::none;
+        return WindowOutcome::None;
     }
     return services.createMainWindow(options.scale, options.fullscreen, names.windowTitle)
-               ? WindowOutcome::created
-               : WindowOutcome::failed;
+               ? WindowOutcome::Created
+               : WindowOutcome::Failed;
 }
 
 }  // namespace
@@ -144,7 +144,7 @@ int runTovrank(const std::vector<std::string>& arguments) {
     services.setCdImagePath(cdImagePathFor(*located, options));
     services.openAudioOutput(session().headlessMode);
 
-    if (createWindowUnlessHeadless(options, names) == WindowOutcome::failed) {
+    if (createWindowUnlessHeadless(options, names) == WindowOutcome::Failed) {
         logPrintf("geen venster\n");
         return 1;
     }

@@ -23,7 +23,7 @@ Picture makeStagePicture(PixelAt pixelAt) {
     Picture picture(size_t(stageWidth) * stageHeight);
     for (int32_t y = 0; y < stageHeight; ++y) {
         for (int32_t x = 0; x < stageWidth; ++x)
-            picture[size_t(y) * stageWidth + x] = pixelAt(x, y);
+            picture[size_t(y) * stageWidth + size_t(x)] = pixelAt(x, y);
     }
     return picture;
 }

@@ -49,7 +49,7 @@ bool openUnpackWindow(UnpackWindowState& state) {
 void takeWindowEvents(UnpackWindowState& state) {
     platform::WindowEvent event;
     while (platform::pollWindowEvent(event)) {
-        if (event.kind == platform::WindowEventKind::closeRequested) state.closed = true;
+        if (event.kind == platform::WindowEventKind::CloseRequested) state.closed = true;
     }
 }
 

@@ -59,20 +59,20 @@ using KeyCodePair = std::pair<KeyId, int32_t>;
 
 // Keys → the Macintosh key codes that Lingo's keyCode reports.
 constexpr std::array<KeyCodePair, 76> keyCodeTable{{
-    {KeyId::escape, 53},
-    {KeyId::enter, 36},
-    {KeyId::tab, 48},
-    {KeyId::space, 49},
-    {KeyId::backspace, 51},
-    {KeyId::deleteKey, 117},
-    {KeyId::left, 123},
-    {KeyId::right, 124},
-    {KeyId::down, 125},
-    {KeyId::up, 126},
-    {KeyId::home, 115},
-    {KeyId::end, 119},
-    {KeyId::pageUp, 116},
-    {KeyId::pageDown, 121},
+    {KeyId::Escape, 53},
+    {KeyId::Enter, 36},
+    {KeyId::Tab, 48},
+    {KeyId::Space, 49},
+    {KeyId::Backspace, 51},
+    {KeyId::Delete, 117},
+    {KeyId::Left, 123},
+    {KeyId::Right, 124},
+    {KeyId::Down, 125},
+    {KeyId::Up, 126},
+    {KeyId::Home, 115},
+    {KeyId::End, 119},
+    {KeyId::PageUp, 116},
+    {KeyId::PageDown, 121},
     {platform::functionKey(1), 122},
     {platform::functionKey(2), 120},
     {platform::functionKey(3), 99},
@@ -85,10 +85,10 @@ constexpr std::array<KeyCodePair, 76> keyCodeTable{{
     {platform::functionKey(10), 109},
     {platform::functionKey(11), 103},
     {platform::functionKey(12), 111},
-    {KeyId::keypadPlus, 69},
-    {KeyId::keypadMinus, 78},
-    {KeyId::equals, 24},
-    {KeyId::minus, 27},
+    {KeyId::KeypadPlus, 69},
+    {KeyId::KeypadMinus, 78},
+    {KeyId::Equals, 24},
+    {KeyId::Minus, 27},
     {platform::letterKey('A'), 0},
     {platform::letterKey('S'), 1},
     {platform::letterKey('D'), 2},
@@ -137,9 +137,9 @@ constexpr std::array<KeyCodePair, 76> keyCodeTable{{
     {platform::keypadDigitKey(9), 92},
 }};
 
-constexpr std::array<KeyId, 9> modifierKeys{KeyId::shift,    KeyId::control,    KeyId::alt,
-                                            KeyId::capsLock, KeyId::leftSystem, KeyId::rightSystem,
-                                            KeyId::menu,     KeyId::numLock,    KeyId::scrollLock};
+constexpr std::array<KeyId, 9> modifierKeys{KeyId::Shift,    KeyId::Control,    KeyId::Alt,
+                                            KeyId::CapsLock, KeyId::LeftSystem, KeyId::RightSystem,
+                                            KeyId::Menu,     KeyId::NumLock,    KeyId::ScrollLock};
 
 }  // namespace
 

@@ -38,29 +38,29 @@ platform::WindowIcon gameIcon() {
 void handleMouse(const WindowEvent& event) {
     const StagePoint point = clientToStage(currentStageRect(), event.x, event.y);
     StageState& state = stage();
-    if (event.kind == WindowEventKind::mouseMove) {
+    if (event.kind == WindowEventKind::MouseMove) {
         // The engine's pointer move: sets the position and carries a dragged sprite along.
         handleMouseButton(point.x, point.y, false, false, false);
         return;
     }
-    const bool down = event.kind == WindowEventKind::mouseDown;
-    if (event.button == platform::MouseButton::left) {
+    const bool down = event.kind == WindowEventKind::MouseDown;
+    if (event.button == platform::MouseButton::Left) {
         platform::captureMouse(down);
         state.mouseH = point.x;
         state.mouseV = point.y;
         state.mouseDown = down;
         postInputEvent(down ? InputEvent::mouseDown : InputEvent::mouseUp, point.x, point.y, 0, 0);
-    } else if (event.button == platform::MouseButton::right) {
+    } else if (event.button == platform::MouseButton::Right) {
         postInputEvent(down ? InputEvent::mouseDown : InputEvent::mouseUp, point.x, point.y, 1, 0);
     }
 }
 
 // Shift, Control and Alt are held state that Lingo reads (the shiftDown ...), not key events.
 void noteModifierKey(const WindowEvent& event) {
-    const bool down = event.kind == WindowEventKind::keyDown;
-    if (event.key == KeyId::shift) handleModifierKey(ModifierKey::shift, down);
-    if (event.key == KeyId::control) handleModifierKey(ModifierKey::control, down);
-    if (event.key == KeyId::alt) handleModifierKey(ModifierKey::option, down);
+    const bool down = event.kind == WindowEventKind::KeyDown;
+    if (event.key == KeyId::Shift) handleModifierKey(ModifierKey::Shift, down);
+    if (event.key == KeyId::Control) handleModifierKey(ModifierKey::Control, down);
+    if (event.key == KeyId::Alt) handleModifierKey(ModifierKey::Option, down);
 }
 
 void handleKeyboard(const WindowEvent& event) {
@@ -70,11 +70,11 @@ void handleKeyboard(const WindowEvent& event) {
     }
     // Keys pressed with Alt belong to the system; Alt+Enter switches full screen.
     if (event.altHeld) {
-        if (event.kind == WindowEventKind::keyDown && event.key == KeyId::enter) toggleFullscreen();
+        if (event.kind == WindowEventKind::KeyDown && event.key == KeyId::Enter) toggleFullscreen();
         return;
     }
     WindowShellState& state = windowShellState();
-    if (event.kind == WindowEventKind::keyDown) {
+    if (event.kind == WindowEventKind::KeyDown) {
         state.lastCharacter = event.character;
         postInputEvent(InputEvent::keyDown, 0, 0, lingoKeyCode(event.key), event.character);
     } else {
@@ -121,25 +121,25 @@ void showCursorForPointer() {
     const CursorSource source = cursorForPointer();
     CursorRequest request = cursorRequestOf(source.value);
     platform::CursorHandle custom = 0;
-    if (request.kind == CursorKind::custom) {
+    if (request.kind == CursorKind::Custom) {
         custom = customCursorFor(request, source.movie);
-        if (!custom) request.kind = CursorKind::arrow;
+        if (!custom) request.kind = CursorKind::Arrow;
     }
     if (request.kind == state.shownKind && custom == state.shownCustom) return;
     state.shownKind = request.kind;
     state.shownCustom = custom;
     switch (request.kind) {
-        case CursorKind::custom:
+        case CursorKind::Custom:
             platform::showCustomCursor(custom);
             break;
-        case CursorKind::wait:
-            platform::showSystemCursor(platform::SystemCursor::wait);
+        case CursorKind::Wait:
+            platform::showSystemCursor(platform::SystemCursor::Wait);
             break;
-        case CursorKind::hidden:
-            platform::showSystemCursor(platform::SystemCursor::hidden);
+        case CursorKind::Hidden:
+            platform::showSystemCursor(platform::SystemCursor::Hidden);
             break;
-        case CursorKind::arrow:
-            platform::showSystemCursor(platform::SystemCursor::arrow);
+        case CursorKind::Arrow:
+            platform::showSystemCursor(platform::SystemCursor::Arrow);
             break;
     }
 }
@@ -155,24 +155,24 @@ void movePointerForGamePads() {
 
 void handleWindowEvent(const WindowEvent& event) {
     switch (event.kind) {
-        case WindowEventKind::mouseMove:
-        case WindowEventKind::mouseDown:
-        case WindowEventKind::mouseUp:
+        case WindowEventKind::MouseMove:
+        case WindowEventKind::MouseDown:
+        case WindowEventKind::MouseUp:
             handleMouse(event);
             break;
-        case WindowEventKind::keyDown:
-        case WindowEventKind::keyUp:
+        case WindowEventKind::KeyDown:
+        case WindowEventKind::KeyUp:
             handleKeyboard(event);
             break;
         // The window stays; the main loop ends at its next pass.
-        case WindowEventKind::closeRequested:
+        case WindowEventKind::CloseRequested:
             stage().quitState = 2;
             break;
-        case WindowEventKind::resized:
-        case WindowEventKind::exposed:
+        case WindowEventKind::Resized:
+        case WindowEventKind::Exposed:
             platform::repaintStageImage(currentStageClientRect());
             break;
-        case WindowEventKind::mouseWheel:  // the game has no use for the wheel
+        case WindowEventKind::MouseWheel:  // the game has no use for the wheel
             break;
     }
 }
@@ -193,8 +193,8 @@ bool createMainWindow(int32_t scale, bool fullscreen, const std::string& title) 
     if (!platform::createWindow(settings)) return false;
     currentStageRect();
     WindowShellState& state = windowShellState();
-    state.shownKind = CursorKind::arrow;
-    platform::showSystemCursor(platform::SystemCursor::arrow);
+    state.shownKind = CursorKind::Arrow;
+    platform::showSystemCursor(platform::SystemCursor::Arrow);
     return true;
 }
 

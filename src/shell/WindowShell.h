@@ -19,7 +19,7 @@ struct WindowShellState {
     int32_t lastCharacter = 0;  // character of the last key down, repeated with its key up
     CursorCache cursors;
     // The cursor shown now, so that it is only set again when it changes.
-    CursorKind shownKind = CursorKind::arrow;
+    CursorKind shownKind = CursorKind::Arrow;
     platform::CursorHandle shownCustom = 0;
 };
 

@@ -146,7 +146,7 @@ TEST_F(AudioOutputTest, TheHeardVideoSoundFollowsTheDevicesPlayedFrames) {
     SoundSample track = rampSample(3 * outputFrameRate);
     SoundSample halfRate = rampSample(3 * outputFrameRate / 2);
     halfRate.sampleRate = outputFrameRate / 2;
-    SoundSample other = rampSample(outputFrameRate);
+    SoundSample otherSample = rampSample(outputFrameRate);
     EXPECT_FALSE(heardVideoSoundSeconds(&track));  // no output open
     ASSERT_EQ(openAudioOutput(false, fake.device()), 0);
     ASSERT_TRUE(fake.waitForWrites(4));  // the sound starts in the fifth block
@@ -169,8 +169,10 @@ TEST_F(AudioOutputTest, TheHeardVideoSoundFollowsTheDevicesPlayedFrames) {
         fake.played = c.played;
         const std::optional<double> heard = heardVideoSoundSeconds(c.sample);
         ASSERT_EQ(heard.has_value(), c.heard.has_value()) << c.played;
-        if (c.heard) EXPECT_NEAR(*heard, *c.heard, 1e-9) << c.played;
-        EXPECT_FALSE(heardVideoSoundSeconds(&other)) << c.played;
+        if (c.heard) {
+            EXPECT_NEAR(*heard, *c.heard, 1e-9) << c.played;
+        }
+        EXPECT_FALSE(heardVideoSoundSeconds(&otherSample)) << c.played;
     }
     stopVideoSound();
     EXPECT_FALSE(heardVideoSoundSeconds(&track));

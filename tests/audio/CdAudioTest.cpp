@@ -175,7 +175,7 @@ std::string pregapSectors(size_t count) {
 }
 
 std::string position(size_t sectorNumber) {
-    char text[16];
+    char text[64];  // room for any size_t minute count
     std::snprintf(text, sizeof text, "%02zu:%02zu:%02zu", sectorNumber / 75 / 60, sectorNumber / 75 % 60,
                   sectorNumber % 75);
     return text;

@@ -332,13 +332,13 @@ class MemberSoundTest : public SoundChannelsTest {
     void SetUp() override {
         SoundChannelsTest::SetUp();
         testing::MovieBuilder builder({});
-        testing::TestMember looping{MemberType::sound, "lus"};
-        looping.data.push_back({"snd ", soundResource(11025, std::vector<uint8_t>(22050, 0x80))});
+        testing::TestMember loopingMember{MemberType::sound, "lus"};
+        loopingMember.data.push_back({"snd ", soundResource(11025, std::vector<uint8_t>(22050, 0x80))});
         testing::TestMember once{MemberType::sound, "eenmaal", std::nullopt, {}, soundPlaysOnceFlag};
         once.data.push_back({"snd ", soundResource(11025, std::vector<uint8_t>(22050, 0x80))});
         testing::TestMember rateless{MemberType::sound, "zonder tempo"};
         rateless.data.push_back({"snd ", soundResource(0, std::vector<uint8_t>(100, 0x80))});
-        builder.add(looping);
+        builder.add(loopingMember);
         builder.add(once);
         builder.add(rateless);
         builder.add({MemberType::sound, "stil"});

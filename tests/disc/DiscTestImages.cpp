@@ -14,7 +14,7 @@ constexpr size_t rawSize = 2352;
 
 void put32Both(ImageBytes& out, size_t at, uint32_t value) {
     // Both-endian field: little-endian, then big-endian.
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         out[at + i] = uint8_t(value >> (8 * i));
         out[at + 7 - i] = uint8_t(value >> (8 * i));
     }

@@ -154,7 +154,7 @@ TEST_F(PackTest, ResetTakesThePackOutOfTheFileHelpers) {
 std::vector<uint8_t> sampleText(size_t size) {
     std::vector<uint8_t> text(size);
     for (size_t i = 0; i < size; ++i)
-        text[i] = uint8_t("tovrank en plimbo "[i % 18] + (i / 1000) % 3);
+        text[i] = uint8_t(size_t("tovrank en plimbo "[i % 18]) + (i / 1000) % 3);
     return text;
 }
 
@@ -171,23 +171,23 @@ TEST(InflateRaw, ResultsForCompleteCappedAndBrokenStreams) {
         size_t size;
     };
     const Case cases[] = {
-        {"complete with room to spare", stream, 1 << 20, InflateStatus::complete, original.size()},
-        {"complete at exactly the cap", stream, original.size(), InflateStatus::complete, original.size()},
-        {"cap reached first", stream, 1000, InflateStatus::capReached, 1000},
-        {"two bytes", stream, 2, InflateStatus::capReached, 2},
-        {"truncated", std::vector<uint8_t>(stream.begin(), stream.begin() + stream.size() / 2), 1 << 20,
-         InflateStatus::malformed, 0},
-        {"invalid block type", garbage, 1 << 20, InflateStatus::malformed, 0},
-        {"empty input", {}, 100, InflateStatus::malformed, 0},
-        {"empty stream, cap 0", testing::deflateRawWithZlib({}), 0, InflateStatus::complete, 0},
-        {"stored block", testing::deflateRawWithZlib(original, 0), 1 << 20, InflateStatus::complete,
+        {"complete with room to spare", stream, 1 << 20, InflateStatus::Complete, original.size()},
+        {"complete at exactly the cap", stream, original.size(), InflateStatus::Complete, original.size()},
+        {"cap reached first", stream, 1000, InflateStatus::CapReached, 1000},
+        {"two bytes", stream, 2, InflateStatus::CapReached, 2},
+        {"truncated", std::vector<uint8_t>(stream.begin(), stream.begin() + ptrdiff_t(stream.size() / 2)), 1 << 20,
+         InflateStatus::Malformed, 0},
+        {"invalid block type", garbage, 1 << 20, InflateStatus::Malformed, 0},
+        {"empty input", {}, 100, InflateStatus::Malformed, 0},
+        {"empty stream, cap 0", testing::deflateRawWithZlib({}), 0, InflateStatus::Complete, 0},
+        {"stored block", testing::deflateRawWithZlib(original, 0), 1 << 20, InflateStatus::Complete,
          original.size()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         InflateResult result = inflateRaw(c.input, c.cap);
         EXPECT_EQ(result.status, c.status);
-        if (c.status != InflateStatus::malformed) {
+        if (c.status != InflateStatus::Malformed) {
             ASSERT_EQ(result.bytes.size(), c.size);
             EXPECT_TRUE(std::equal(result.bytes.begin(), result.bytes.end(), original.begin()));
         }
@@ -200,7 +200,7 @@ TEST(InflateRaw, TruncatedStreamHandsOutWhatWasDecoded) {
     std::vector<uint8_t> stream = testing::deflateRawWithZlib(original, 0);  // stored: bytes map 1:1
     stream.resize(stream.size() - 100);
     InflateResult result = inflateRaw(stream, 1 << 20);
-    EXPECT_EQ(result.status, InflateStatus::malformed);
+    EXPECT_EQ(result.status, InflateStatus::Malformed);
     EXPECT_GT(result.bytes.size(), 0u);
     EXPECT_TRUE(std::equal(result.bytes.begin(), result.bytes.end(), original.begin()));
 }
@@ -209,9 +209,9 @@ TEST(InflateRaw, OneDecoderRunsManyStreams) {
     RawInflater inflater;
     const std::vector<uint8_t> original = sampleText(3000);
     const std::vector<uint8_t> stream = testing::deflateRawWithZlib(original);
-    EXPECT_EQ(inflater.run(std::vector<uint8_t>(16, 0xFF), 10).status, InflateStatus::malformed);
+    EXPECT_EQ(inflater.run(std::vector<uint8_t>(16, 0xFF), 10).status, InflateStatus::Malformed);
     InflateResult result = inflater.run(stream, 1 << 20);
-    EXPECT_EQ(result.status, InflateStatus::complete);
+    EXPECT_EQ(result.status, InflateStatus::Complete);
     EXPECT_EQ(result.bytes, original);
 }
 

@@ -35,7 +35,7 @@ inline void putLE(std::vector<uint8_t>& out, uint64_t value, int width) {
 
 inline void patchLE(std::vector<uint8_t>& data, size_t at, uint64_t value, int width) {
     for (int b = 0; b < width; ++b)
-        data.at(at + b) = uint8_t(value >> (8 * b));
+        data.at(at + size_t(b)) = uint8_t(value >> (8 * b));
 }
 
 inline uint32_t readLE32(const std::vector<uint8_t>& data, size_t at) {

@@ -37,8 +37,8 @@ struct ProjectorLayout {
         marker = std::min(text.find("PJ93"), text.find("59JP"));
         container = readLE32(image, marker + 4);
         map = readLE32(image, container + 24);
-        entries = map + 8 + (image.at(map + 8) | image.at(map + 9) << 8);
-        entrySize = image.at(map + 10) | image.at(map + 11) << 8;
+        entries = map + 8 + size_t(image.at(map + 8) | image.at(map + 9) << 8);
+        entrySize = size_t(image.at(map + 10) | image.at(map + 11) << 8);
     }
     size_t entry(size_t k) const { return entries + k * entrySize; }
 };
@@ -70,8 +70,8 @@ TEST(ProjectorMovie, MapEntriesMoveBackByTheMoviePosition) {
     ASSERT_TRUE(movie);
     const size_t map = readLE32(*movie, 24);
     EXPECT_EQ(map + moviePosition, readLE32(image, moviePosition + 24));
-    const size_t entries = map + 8 + ((*movie)[map + 8] | (*movie)[map + 9] << 8);
-    const size_t entrySize = (*movie)[map + 10] | (*movie)[map + 11] << 8;
+    const size_t entries = map + 8 + size_t((*movie)[map + 8] | (*movie)[map + 9] << 8);
+    const size_t entrySize = size_t((*movie)[map + 10] | (*movie)[map + 11] << 8);
     const int32_t used = int32_t(readLE32(*movie, map + 16));
     int freeEntries = 0;
     for (int32_t k = 0; k < used; ++k) {
@@ -168,9 +168,9 @@ TEST(ProjectorMovie, FileEntriesThatAreNotMoviesArePassedOver) {
     Bytes8 image = readBytes(packFixture("TRALUM.EXE"));
     const ProjectorLayout layout(image);
     // Put the other file's entry before the movie's.
-    std::swap_ranges(image.begin() + layout.entry(firstFileEntry),
-                     image.begin() + layout.entry(firstFileEntry + 1),
-                     image.begin() + layout.entry(firstFileEntry + 1));
+    std::swap_ranges(image.begin() + ptrdiff_t(layout.entry(firstFileEntry)),
+                     image.begin() + ptrdiff_t(layout.entry(firstFileEntry + 1)),
+                     image.begin() + ptrdiff_t(layout.entry(firstFileEntry + 1)));
     auto movie = projectorMovie(image);
     ASSERT_TRUE(movie);
     EXPECT_EQ(*movie, readBytes(packFixture("tralum.dxr")));

@@ -55,17 +55,17 @@ TEST(ClockText, DatesAndTimesInEachForm) {
         {evening, "10/31/24", "Thu, Oct 31, 2024", "Thursday, October 31, 2024", "11:59 PM", "11:59:01 PM"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(dateText(c.time, ClockForm::shortForm), c.shortDate);
-        EXPECT_EQ(dateText(c.time, ClockForm::abbreviated), c.abbreviatedDate);
-        EXPECT_EQ(dateText(c.time, ClockForm::longForm), c.longDate);
-        EXPECT_EQ(timeText(c.time, ClockForm::shortForm), c.shortTime);
-        EXPECT_EQ(timeText(c.time, ClockForm::abbreviated), c.shortTime);
-        EXPECT_EQ(timeText(c.time, ClockForm::longForm), c.longTime);
+        EXPECT_EQ(dateText(c.time, ClockForm::ShortForm), c.shortDate);
+        EXPECT_EQ(dateText(c.time, ClockForm::Abbreviated), c.abbreviatedDate);
+        EXPECT_EQ(dateText(c.time, ClockForm::LongForm), c.longDate);
+        EXPECT_EQ(timeText(c.time, ClockForm::ShortForm), c.shortTime);
+        EXPECT_EQ(timeText(c.time, ClockForm::Abbreviated), c.shortTime);
+        EXPECT_EQ(timeText(c.time, ClockForm::LongForm), c.longTime);
     }
     // Fields out of range name the nearest weekday and month instead of reading outside the tables.
     const platform::LocalTime broken{2000, 13, 1, 9, 25, 0, 0};
-    EXPECT_EQ(dateText(broken, ClockForm::longForm), "Saturday, December 01, 2000");
-    EXPECT_EQ(timeText(broken, ClockForm::shortForm), "11:00 PM");
+    EXPECT_EQ(dateText(broken, ClockForm::LongForm), "Saturday, December 01, 2000");
+    EXPECT_EQ(timeText(broken, ClockForm::ShortForm), "11:00 PM");
 }
 
 }  // namespace

@@ -225,15 +225,15 @@ TEST_F(RealScriptsTest, ClickRunsTheMouseUpHandler) {
 TEST_F(RealScriptsTest, KeyStateAfterAKeyWithControlHeld) {
     play("keyp", "real");
     LogCapture log;
-    handleModifierKey(ModifierKey::control, true);
-    handleModifierKey(ModifierKey::shift, true);
+    handleModifierKey(ModifierKey::Control, true);
+    handleModifierKey(ModifierKey::Shift, true);
     handleKey(0, 'a', true);
     callByName(intern("startMovie"), nullptr, 0);
     EXPECT_EQ(putLines(log.text()),
               (std::vector<std::string>{"\"the commandDown:\" 1 ", "\"the controlDown:\" 1 ", "\"the key:\" \"a\" ",
                                         "\"the keyCode:\" 0 ", "\"the optionDown:\" 0 ", "\"the shiftDown:\" 1 ",
                                         "\"the keyDownScript:\" <Void> ", "\"the keyUpScript:\" <Void> "}));
-    handleModifierKey(ModifierKey::control, false);
+    handleModifierKey(ModifierKey::Control, false);
     EXPECT_EQ(literalText(getTheProperty(intern("commandDown"))), "0");
 }
 

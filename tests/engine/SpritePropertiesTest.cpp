@@ -347,7 +347,9 @@ TEST_F(SpriteVideoTest, TheSoundStopsWhenItsSpriteGoes) {
         context.movie = movie;
         calls.clear();
         stopVideoSoundWithoutItsSprite(context);  // once stopped, nothing owns the sound
-        if (c.stops) EXPECT_TRUE(calls.empty()) << c.change;
+        if (c.stops) {
+            EXPECT_TRUE(calls.empty()) << c.change;
+        }
     }
 }
 

@@ -39,7 +39,7 @@ class TaggedPictures {
   public:
     explicit TaggedPictures(int32_t scale = 1)
         : passedScale_(scale), width_(stageWidth * scale), height_(stageHeight * scale) {
-        const size_t size = size_t(width_) * height_;
+        const size_t size = size_t(width_) * size_t(height_);
         previous_.resize(size);
         next_.resize(size);
         out_.assign(size, 0xDEADBEEF);
@@ -69,7 +69,7 @@ class TaggedPictures {
     int32_t height() const { return height_; }
 
   private:
-    size_t index(int32_t x, int32_t y) const { return size_t(y) * width_ + x; }
+    size_t index(int32_t x, int32_t y) const { return size_t(y) * size_t(width_) + size_t(x); }
 
     int32_t passedScale_, width_, height_;
     std::vector<uint32_t> previous_, next_, out_;
@@ -395,7 +395,7 @@ TEST(TransitionStep, PatternsNeverTakeBackAPixel) {
             for (int32_t y = 0; y < stageHeight; ++y) {
                 for (int32_t x = 0; x < stageWidth; ++x) {
                     const bool now = pictures.showsNew(x, y);
-                    uint8_t& before = shown[size_t(y) * stageWidth + x];
+                    uint8_t& before = shown[size_t(y) * stageWidth + size_t(x)];
                     ASSERT_TRUE(now || !before) << "code " << code << " t " << t << " at " << x << ", " << y;
                     before = now ? 1 : 0;
                 }
@@ -564,9 +564,9 @@ TEST(TransitionArea, HighResolutionArea) {
 struct ChangedPixels {
     explicit ChangedPixels(int32_t scale)
         : width(stageWidth * scale),
-          previous(size_t(width) * stageHeight * scale, 0xFF336699u),
+          previous(size_t(width) * stageHeight * size_t(scale), 0xFF336699u),
           next(previous) {}
-    void change(int32_t x, int32_t y, uint32_t value = 0xFF000000u) { next[size_t(y) * width + x] = value; }
+    void change(int32_t x, int32_t y, uint32_t value = 0xFF000000u) { next[size_t(y) * size_t(width) + size_t(x)] = value; }
 
     int32_t width;
     std::vector<uint32_t> previous, next;
@@ -623,7 +623,7 @@ TEST(ChangedStageArea, TransitionOfAChangedSquare) {
     std::vector<uint32_t> out(pictures.previous.size());
     renderTransitionStep(out.data(), pictures.previous.data(), pictures.next.data(), 1, 0, 0.3, 1, 200, 150,
                          100, 100);
-    auto pixel = [&](int32_t x, int32_t y) { return out[size_t(y) * stageWidth + x]; };
+    auto pixel = [&](int32_t x, int32_t y) { return out[size_t(y) * stageWidth + size_t(x)]; };
     EXPECT_EQ(pixel(200, 150), 0xFF00FF00u);
     EXPECT_EQ(pixel(229, 249), 0xFF00FF00u);
     EXPECT_EQ(pixel(230, 150), 0xFF336699u);

@@ -30,7 +30,7 @@ TEST_F(DisassemblerTest, OpcodeTableNamesEveryOpcodeOnce) {
     EXPECT_EQ(opcodeInfo(opPushFloat).operand, OperandKind::Float32);
     EXPECT_EQ(operandKindName(OperandKind::JumpBack), "jumpback");
     // Codes no opcode has: 0x00, 0x20 and the gaps above 0x40.
-    for (uint8_t code : {0x00, 0x20, 0x47, 0x4D, 0x5E, 0x70, 0x7F})
+    for (uint8_t code : std::initializer_list<uint8_t>{0x00, 0x20, 0x47, 0x4D, 0x5E, 0x70, 0x7F})
         EXPECT_TRUE(opcodeInfo(code).name.empty()) << int(code);
     std::vector<std::string_view> seen;
     for (int code = 0; code < 0x80; ++code) {

@@ -68,7 +68,9 @@ TEST_P(ScriptMoviesTest, LingoCompiledScriptsRun) {
     EXPECT_EQ(literal(call("fillText")), "\"ab203\"");
     EXPECT_EQ(literal(findOrCreateGlobal(intern("gText"))), "\"ab\"");
     // The older layout's movie also holds an old-style factory, compiled to a chunk of its own.
-    if (std::string(GetParam()).find("older") != std::string::npos) EXPECT_EQ(literal(call("useFactory")), "7");
+    if (std::string(GetParam()).find("older") != std::string::npos) {
+        EXPECT_EQ(literal(call("useFactory")), "7");
+    }
 }
 
 TEST_P(ScriptMoviesTest, ParentScriptObjectsKeepTheirProperties) {

@@ -111,7 +111,7 @@ TEST_P(BitmapLayouts, DecodesOneAndEightBitPictures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllShapes, BitmapLayouts, ::testing::ValuesIn(allFileShapes()),
-                         [](const auto& info) { return testing::describe(info.param); });
+                         [](const auto& test) { return testing::describe(test.param); });
 
 TEST(Bitmap, HeaderVariants) {
     struct Case {
@@ -253,7 +253,7 @@ TEST(Palette, IdsSelectBuiltInPalettes) {
 ByteList clutPayload(size_t entries, uint8_t base) {
     ByteList payload;
     for (size_t k = 0; k < entries; ++k) {
-        for (int component = 0; component < 3; ++component)
+        for (size_t component = 0; component < 3; ++component)
             appendBE16(payload, uint16_t((uint8_t(base + k + component) << 8) | 0x5A));
     }
     return payload;

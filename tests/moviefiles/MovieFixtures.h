@@ -27,15 +27,15 @@ std::string describe(const FileShape& shape);
 std::vector<FileShape> allFileShapes();
 
 struct TestMember {
-    TestMember(int32_t type = MemberType::empty, std::string name = {},
-               std::optional<std::string> fileName = {}, std::vector<uint8_t> specificData = {},
-               uint32_t infoFlags = 0, int32_t scriptId = 0)
-        : type(type),
-          name(std::move(name)),
-          fileName(std::move(fileName)),
-          specificData(std::move(specificData)),
-          infoFlags(infoFlags),
-          scriptId(scriptId) {}
+    TestMember(int32_t memberType = MemberType::empty, std::string memberName = {},
+               std::optional<std::string> memberFileName = {}, std::vector<uint8_t> memberData = {},
+               uint32_t memberInfoFlags = 0, int32_t memberScriptId = 0)
+        : type(memberType),
+          name(std::move(memberName)),
+          fileName(std::move(memberFileName)),
+          specificData(std::move(memberData)),
+          infoFlags(memberInfoFlags),
+          scriptId(memberScriptId) {}
 
     int32_t type = MemberType::empty;
     std::string name;
@@ -66,14 +66,14 @@ struct TestConfig {
 std::vector<uint8_t> configChunk(const TestConfig& config, bool olderLayout);
 
 struct TestCastListEntry {
-    TestCastListEntry(std::string name = {}, std::string path = {}, uint16_t firstMember = 1,
-                      uint16_t lastMember = 0, uint32_t castTableId = 1024, bool withRecord = true)
-        : name(std::move(name)),
-          path(std::move(path)),
-          firstMember(firstMember),
-          lastMember(lastMember),
-          castTableId(castTableId),
-          withRecord(withRecord) {}
+    TestCastListEntry(std::string castName = {}, std::string castPath = {}, uint16_t castFirstMember = 1,
+                      uint16_t castLastMember = 0, uint32_t tableId = 1024, bool hasRecord = true)
+        : name(std::move(castName)),
+          path(std::move(castPath)),
+          firstMember(castFirstMember),
+          lastMember(castLastMember),
+          castTableId(tableId),
+          withRecord(hasRecord) {}
 
     std::string name;
     std::string path;  // non-empty: external

@@ -110,7 +110,7 @@ TEST_P(MovieLayouts, ReadsConfigurationAndMemberRecords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllShapes, MovieLayouts, ::testing::ValuesIn(allFileShapes()),
-                         [](const auto& info) { return testing::describe(info.param); });
+                         [](const auto& test) { return testing::describe(test.param); });
 
 TEST(Movie, WithoutConfigurationUsesDefaults) {
     MovieBuilder builder({});

@@ -344,8 +344,8 @@ INSTANTIATE_TEST_SUITE_P(Variants, MoviekitKinds,
                                            Variant{"xfir-newer", false, true},
                                            Variant{"rifx-older", true, false},
                                            Variant{"xfir-older", true, true}),
-                         [](const auto& info) {
-                             std::string name = info.param.folder;
+                         [](const auto& test) {
+                             std::string name = test.param.folder;
                              name.erase(name.find('-'), 1);
                              return name;
                          });

@@ -152,7 +152,7 @@ TEST_P(DamagedMovie, ExtremeValuesInEveryWordLoad) {
     // Each aligned 16-bit word in turn set to 0xFFFF and to 0x7FFF: counts, offsets and sizes at
     // their largest.
     const ByteList intact = everyKindOfMember(GetParam());
-    for (uint16_t extreme : {0xFFFF, 0x7FFF, 0x8000}) {
+    for (uint16_t extreme : std::initializer_list<uint16_t>{0xFFFF, 0x7FFF, 0x8000}) {
         for (size_t at = 0; at + 1 < intact.size(); at += 2) {
             ByteList damaged = intact;
             damaged[at] = uint8_t(extreme >> 8);
@@ -163,7 +163,7 @@ TEST_P(DamagedMovie, ExtremeValuesInEveryWordLoad) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllShapes, DamagedMovie, ::testing::ValuesIn(testing::allFileShapes()),
-                         [](const auto& info) { return testing::describe(info.param); });
+                         [](const auto& test) { return testing::describe(test.param); });
 
 }  // namespace
 }  // namespace tovrank

@@ -96,8 +96,8 @@ std::vector<int16_t> sineWave(size_t count) {
 
 TEST(Sound, StandardHeaderGivesEightBitMono) {
     const ByteList samples = {0x80, 0xFF, 0x00, 0x7F};
-    for (uint16_t format : {1, 2}) {
-        for (uint16_t command : {0x8051, 0x8050, 0x0051, 0x0050}) {
+    for (uint16_t format : std::initializer_list<uint16_t>{1, 2}) {
+        for (uint16_t command : std::initializer_list<uint16_t>{0x8051, 0x8050, 0x0051, 0x0050}) {
             auto sound = decodeSoundResource(
                 soundResource(format, {{command, afterCommands}}, standardHeader(4, 22050, samples)), 0);
             ASSERT_TRUE(sound) << format << " " << command;

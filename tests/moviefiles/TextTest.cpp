@@ -79,10 +79,10 @@ ByteList fontMap(const std::vector<FontEntry>& fonts) {
 ByteList fieldData(int16_t alignment, size_t length = 26) {
     ByteList data = {2, 4, 1, 3};
     appendBE16(data, uint16_t(alignment));
-    for (uint16_t component : {0xC0FF, 0x8001, 0x40FF})
+    for (uint16_t component : std::initializer_list<uint16_t>{0xC0FF, 0x8001, 0x40FF})
         appendBE16(data, component);
     appendBE16(data, 0);
-    for (int16_t word : {10, 20, 60, 220})
+    for (int16_t word : std::initializer_list<int16_t>{10, 20, 60, 220})
         appendBE16(data, uint16_t(word));
     data.resize(24, 0);
     data.push_back(5);  // text shadow
@@ -139,7 +139,7 @@ TEST_P(TextLayouts, FieldTakesItsFirstStyleRunAndBox) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllShapes, TextLayouts, ::testing::ValuesIn(allFileShapes()),
-                         [](const auto& info) { return testing::describe(info.param); });
+                         [](const auto& test) { return testing::describe(test.param); });
 
 TEST(Text, DefaultsAndFallbacks) {
     const std::string longName(80, 'F');

@@ -93,7 +93,7 @@ class FakeHid : public platform::HidSystem {
         }
         auto found = devices.find(path);
         if (found == devices.end()) {
-            failure = platform::HidOpenFailure::other;
+            failure = platform::HidOpenFailure::Other;
             return nullptr;
         }
         return std::make_unique<FakeDevice>(found->second);
@@ -183,7 +183,7 @@ TEST_F(PadDevicesTest, DualShock4OverUsbIsFoundReadAndSentMotorsOff) {
     script.facts = sonyFacts(0x05C4, false);
     script.inputs = {dualShock4Usb(0x28)};
     const PadState state = poll();
-    EXPECT_EQ(state.buttons, padSouth);
+    EXPECT_EQ(state.buttons, PadSouth);
     EXPECT_EQ(log, (std::vector<std::string>{"pad: DualShock 4 connected (USB)\n"}));
     ASSERT_EQ(script.writes.size(), 1u);
     Bytes expected(48, 0);  // the device's output length is the longer
@@ -195,7 +195,7 @@ TEST_F(PadDevicesTest, DualShock4OverUsbIsFoundReadAndSentMotorsOff) {
     EXPECT_EQ(script.writes.size(), 1u);
     EXPECT_TRUE(script.featureReads.empty());
     // The last report stays in force when no new one arrives.
-    EXPECT_EQ(poll().buttons, padSouth);
+    EXPECT_EQ(poll().buttons, PadSouth);
 }
 
 TEST_F(PadDevicesTest, OnlyAcceptableDevicesOpen) {
@@ -287,13 +287,13 @@ TEST_F(PadDevicesTest, DualSenseOverBluetoothWaitsForFullReportsAndItsTimestamp)
     script.facts = sonyFacts(0x0CE6, true);
     script.features[0x20] = firmwareFeature(0x0224);
     script.inputs = {Bytes{0x01, 128, 128, 128, 128, 0x48, 0, 0, 0, 0}};
-    EXPECT_EQ(poll().buttons, padEast);  // simple mode, DualShock 4 layout
+    EXPECT_EQ(poll().buttons, PadEast);  // simple mode, DualShock 4 layout
     EXPECT_EQ(script.featureReads, (std::vector<uint8_t>{0x09, 0x20}));
     EXPECT_TRUE(script.writes.empty());
     EXPECT_EQ(log, (std::vector<std::string>{"pad: DualSense connected (Bluetooth)\n",
                                              "pad: firmware 2.24, improved rumble\n"}));
     script.inputs = {dualSenseFull(5000000)};
-    EXPECT_EQ(poll().buttons, padSouth);
+    EXPECT_EQ(poll().buttons, PadSouth);
     EXPECT_EQ(log.back(), "pad: DualSense full reports on\n");
     ASSERT_EQ(script.writes.size(), 1u);  // motors off, lights not yet
     EXPECT_EQ(script.writes[0][0], 0x31);
@@ -360,7 +360,7 @@ TEST_F(PadDevicesTest, DualShock4OverBluetoothAsksForExtendedReports) {
     extended[3] = extended[4] = extended[5] = extended[6] = 128;
     extended[7] = 0x88;
     script.inputs = {extended};
-    EXPECT_EQ(poll().buttons, padNorth);
+    EXPECT_EQ(poll().buttons, PadNorth);
     ASSERT_EQ(script.writes.size(), 1u);
     EXPECT_EQ(script.writes[0][0], 0x11);
 }
@@ -377,12 +377,12 @@ TEST_F(PadDevicesTest, FailedAndPendingWrites) {
     script.writeStaysPending = true;
     poll();
     EXPECT_EQ(script.writes.size(), 1u);
-    EXPECT_EQ(sendPadOutput(devices, devices.hidPads[0], 0, PadLights::none), 0);
+    EXPECT_EQ(sendPadOutput(devices, devices.hidPads[0], 0, PadLights::None), 0);
 }
 
 TEST_F(PadDevicesTest, UnopenablePadNamesTheFixOnce) {
-    hid.refusals["/dev/hidraw5"] = platform::HidOpenFailure::noPermission;
-    hid.refusals["/dev/hidraw6"] = platform::HidOpenFailure::other;
+    hid.refusals["/dev/hidraw5"] = platform::HidOpenFailure::NoPermission;
+    hid.refusals["/dev/hidraw6"] = platform::HidOpenFailure::Other;
     poll();
     ++deviceChanges;
     poll(10);
@@ -395,7 +395,7 @@ TEST_F(PadDevicesTest, UnopenablePadNamesTheFixOnce) {
 TEST_F(PadDevicesTest, XboxControllersComeAndGo) {
     xbox.connected[1] = platform::XboxPadRaw{0x1000, 0, 255, 0, 32767, 0, 0};
     PadState state = poll();
-    EXPECT_EQ(state.buttons, padSouth | padRightTrigger);
+    EXPECT_EQ(state.buttons, PadSouth | PadRightTrigger);
     EXPECT_FLOAT_EQ(state.leftY, -1);
     EXPECT_EQ(log, (std::vector<std::string>{"pad: Xbox controller 2 connected (XInput)\n"}));
     EXPECT_EQ(xbox.vibrations, (std::vector<std::pair<int32_t, uint16_t>>{{1, 0}}));

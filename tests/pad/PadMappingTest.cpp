@@ -63,8 +63,8 @@ TEST(PadMapping, PointerSpeeds) {
         {"stick at the dead zone", stick(0.18f), 0, 0},
         {"stick at 0.59", stick(0.59f), 140, 0},
         {"stick up", stick(0, -1), 0, -560},
-        {"d-pad right", buttons(padRight), 100.8f, 0},
-        {"d-pad up-left", buttons(padUp | padLeft), -100.8f, -100.8f},
+        {"d-pad right", buttons(PadRight), 100.8f, 0},
+        {"d-pad up-left", buttons(PadUp | PadLeft), -100.8f, -100.8f},
     };
     for (const Case& c : cases) {
         PointerRun run;
@@ -148,15 +148,15 @@ TEST(PadMapping, ButtonsQueueClicksAndKeys) {
         std::vector<PadEvent> events;
     };
     const std::vector<Step> steps = {
-        {padSouth, true, {E{E::mouseDown, 320, 240, 0, 0}}},
-        {padSouth | padTouchpad, true, {}},
+        {PadSouth, true, {E{E::mouseDown, 320, 240, 0, 0}}},
+        {PadSouth | PadTouchpad, true, {}},
         {0, true, {E{E::mouseUp, 320, 240, 0, 0}}},
-        {padEast | padStart, true, {E{E::keyDown, 0, 0, 53, 27}, E{E::keyDown, 0, 0, 53, 27}}},
+        {PadEast | PadStart, true, {E{E::keyDown, 0, 0, 53, 27}, E{E::keyDown, 0, 0, 53, 27}}},
         {0, true, {E{E::keyUp, 0, 0, 53, 27}, E{E::keyUp, 0, 0, 53, 27}}},
-        {padWest | padNorth | padBack,
+        {PadWest | PadNorth | PadBack,
          true,
          {E{E::keyDown, 0, 0, 96, 0}, E{E::keyDown, 0, 0, 97, 0}, E{E::keyDown, 0, 0, 122, 0}}},
-        {padLeftShoulder | padRightShoulder | padLeftTrigger | padRightTrigger,
+        {PadLeftShoulder | PadRightShoulder | PadLeftTrigger | PadRightTrigger,
          true,
          {E{E::keyUp, 0, 0, 96, 0}, E{E::keyUp, 0, 0, 97, 0}, E{E::keyUp, 0, 0, 122, 0},
           E{E::keyDown, 0, 0, 120, 0}, E{E::keyDown, 0, 0, 99, 0}, E{E::keyDown, 0, 0, 125, 0},
@@ -166,10 +166,10 @@ TEST(PadMapping, ButtonsQueueClicksAndKeys) {
          {E{E::keyUp, 0, 0, 120, 0}, E{E::keyUp, 0, 0, 99, 0}, E{E::keyUp, 0, 0, 125, 0},
           E{E::keyUp, 0, 0, 126, 0}}},
         // Holding A while another window takes the foreground releases the click.
-        {padSouth | padEast, true, {E{E::mouseDown, 320, 240, 0, 0}, E{E::keyDown, 0, 0, 53, 27}}},
-        {padSouth | padEast, false, {E{E::mouseUp, 320, 240, 0, 0}, E{E::keyUp, 0, 0, 53, 27}}},
-        {padSouth | padEast, false, {}},
-        {padGuide | padLeftStick | padRightStick, true, {}},
+        {PadSouth | PadEast, true, {E{E::mouseDown, 320, 240, 0, 0}, E{E::keyDown, 0, 0, 53, 27}}},
+        {PadSouth | PadEast, false, {E{E::mouseUp, 320, 240, 0, 0}, E{E::keyUp, 0, 0, 53, 27}}},
+        {PadSouth | PadEast, false, {}},
+        {PadGuide | PadLeftStick | PadRightStick, true, {}},
     };
     PointerRun run;
     for (size_t index = 0; index < steps.size(); ++index) {
@@ -182,7 +182,7 @@ TEST(PadMapping, ClickFollowsTheMovedPointer) {
     PointerRun run;
     run.poll(PadState{}, 0);
     PadState pad = stick(1);
-    pad.buttons = padSouth;
+    pad.buttons = PadSouth;
     const PadPointerStep step = run.poll(pad, 100);
     ASSERT_TRUE(step.moved);
     ASSERT_EQ(step.events.size(), 1u);
@@ -201,14 +201,14 @@ TEST(PadMapping, NoMotionOutOfTheForeground) {
 TEST(PadMapping, XboxReadingAndMerge) {
     const PadInput xbox =
         decodeXboxReading(XboxPadReading{0x1000 | 0x0400 | 0x0008, 64, 63, 32767, 32767, -32768, -32768});
-    EXPECT_EQ(xbox.buttons, padSouth | padGuide | padRight | padLeftTrigger);
+    EXPECT_EQ(xbox.buttons, PadSouth | PadGuide | PadRight | PadLeftTrigger);
     EXPECT_FLOAT_EQ(xbox.leftX, 1);
     EXPECT_FLOAT_EQ(xbox.leftY, -1);  // XInput's y points up
     EXPECT_FLOAT_EQ(xbox.rightX, -1);
     EXPECT_FLOAT_EQ(xbox.rightY, 1);
 
     PadInput sony;
-    sony.buttons = padEast;
+    sony.buttons = PadEast;
     sony.leftX = 0.5f;
     sony.rightX = 0.1f;
     sony.leftTrigger = 0.9f;
@@ -216,7 +216,7 @@ TEST(PadMapping, XboxReadingAndMerge) {
     other.leftX = -0.6f;
     const PadInput pads[] = {sony, other};
     const PadState merged = mergePads(pads);
-    EXPECT_EQ(merged.buttons, padEast);
+    EXPECT_EQ(merged.buttons, PadEast);
     EXPECT_FLOAT_EQ(merged.leftX, -0.6f);
     EXPECT_FLOAT_EQ(merged.rightX, 0.1f);
     EXPECT_FLOAT_EQ(merged.leftTrigger, 0.9f);

@@ -77,17 +77,17 @@ TEST(PadReport, HatValuesGiveDpadBits) {
         uint32_t bits;
     };
     const Case cases[] = {
-        {0, padUp},    {1, padUp | padRight},
-        {2, padRight}, {3, padDown | padRight},
-        {4, padDown},  {5, padDown | padLeft},
-        {6, padLeft},  {7, padUp | padLeft},
+        {0, PadUp},    {1, PadUp | PadRight},
+        {2, PadRight}, {3, PadDown | PadRight},
+        {4, PadDown},  {5, PadDown | PadLeft},
+        {6, PadLeft},  {7, PadUp | PadLeft},
         {8, 0},        {9, 0},
         {15, 0},
     };
     for (const Case& c : cases) {
         const Bytes report = dualShock4Report(128, 128, 128, 128, c.hat, 0, 0, 0, 0);
         const PadInput input =
-            decodePadLayout(std::span<const uint8_t>(report).subspan(1), PadLayout::dualShock4);
+            decodePadLayout(std::span<const uint8_t>(report).subspan(1), PadLayout::DualShock4);
         EXPECT_EQ(input.buttons, c.bits) << int(c.hat);
     }
 }
@@ -98,32 +98,32 @@ TEST(PadReport, DualShock4ButtonsAndTriggers) {
         uint32_t bits;
     };
     const Case cases[] = {
-        {0x18, 0, 0, 0, 0, padWest},
-        {0x28, 0, 0, 0, 0, padSouth},
-        {0x48, 0, 0, 0, 0, padEast},
-        {0x88, 0, 0, 0, 0, padNorth},
-        {0x08, 0x01, 0, 0, 0, padLeftShoulder},
-        {0x08, 0x02, 0, 0, 0, padRightShoulder},
-        {0x08, 0x10, 0, 0, 0, padBack},
-        {0x08, 0x20, 0, 0, 0, padStart},
-        {0x08, 0x40, 0, 0, 0, padLeftStick},
-        {0x08, 0x80, 0, 0, 0, padRightStick},
-        {0x08, 0, 0x01, 0, 0, padGuide},
-        {0x08, 0, 0x02, 0, 0, padTouchpad},
+        {0x18, 0, 0, 0, 0, PadWest},
+        {0x28, 0, 0, 0, 0, PadSouth},
+        {0x48, 0, 0, 0, 0, PadEast},
+        {0x88, 0, 0, 0, 0, PadNorth},
+        {0x08, 0x01, 0, 0, 0, PadLeftShoulder},
+        {0x08, 0x02, 0, 0, 0, PadRightShoulder},
+        {0x08, 0x10, 0, 0, 0, PadBack},
+        {0x08, 0x20, 0, 0, 0, PadStart},
+        {0x08, 0x40, 0, 0, 0, PadLeftStick},
+        {0x08, 0x80, 0, 0, 0, PadRightStick},
+        {0x08, 0, 0x01, 0, 0, PadGuide},
+        {0x08, 0, 0x02, 0, 0, PadTouchpad},
         // The trigger bit from a quarter of the travel (64 / 255 = 0.251), not below.
-        {0x08, 0, 0, 64, 0, padLeftTrigger},
+        {0x08, 0, 0, 64, 0, PadLeftTrigger},
         {0x08, 0, 0, 63, 0, 0},
-        {0x08, 0, 0, 0, 64, padRightTrigger},
+        {0x08, 0, 0, 0, 64, PadRightTrigger},
         // The digital bits count only when the analogue value is 0.
-        {0x08, 0x04, 0, 0, 0, padLeftTrigger},
-        {0x08, 0x08, 0, 0, 0, padRightTrigger},
+        {0x08, 0x04, 0, 0, 0, PadLeftTrigger},
+        {0x08, 0x08, 0, 0, 0, PadRightTrigger},
         {0x08, 0x04, 0, 10, 0, 0},
     };
     for (const Case& c : cases) {
         const Bytes report = dualShock4Report(128, 128, 128, 128, c.buttons0, c.buttons1, c.buttons2,
                                               c.leftTrigger, c.rightTrigger);
-        const PadReportResult result = decodeInputReport(SonyPadKind::dualShock4, PadLink::usb, report);
-        ASSERT_EQ(result.kind, PadReportResult::Kind::decoded);
+        const PadReportResult result = decodeInputReport(SonyPadKind::DualShock4, PadLink::Usb, report);
+        ASSERT_EQ(result.kind, PadReportResult::Kind::Decoded);
         EXPECT_EQ(result.input.buttons, c.bits)
             << int(c.buttons0) << " " << int(c.buttons1) << " " << int(c.leftTrigger);
         EXPECT_FALSE(result.fullReport);
@@ -132,7 +132,7 @@ TEST(PadReport, DualShock4ButtonsAndTriggers) {
 
 TEST(PadReport, SticksAndTriggerValues) {
     const Bytes report = dualShock4Report(0, 255, 128, 1, 0x08, 0, 0, 255, 51);
-    const PadInput input = decodeInputReport(SonyPadKind::dualShock4, PadLink::usb, report).input;
+    const PadInput input = decodeInputReport(SonyPadKind::DualShock4, PadLink::Usb, report).input;
     EXPECT_FLOAT_EQ(input.leftX, -1.0f);  // (0 − 128) / 127 clamped
     EXPECT_FLOAT_EQ(input.leftY, 1.0f);
     EXPECT_FLOAT_EQ(input.rightX, 0.0f);
@@ -143,33 +143,33 @@ TEST(PadReport, SticksAndTriggerValues) {
 
 TEST(PadReport, DualSenseLayoutOverUsbAndSimpleModeOverBluetooth) {
     const Bytes usb = dualSenseUsbReport(0x28, 0x01, 0x02, 0, 255, 0x01020304);
-    const PadReportResult overUsb = decodeInputReport(SonyPadKind::dualSense, PadLink::usb, usb);
-    ASSERT_EQ(overUsb.kind, PadReportResult::Kind::decoded);
-    EXPECT_EQ(overUsb.input.buttons, padSouth | padLeftShoulder | padTouchpad | padRightTrigger);
+    const PadReportResult overUsb = decodeInputReport(SonyPadKind::DualSense, PadLink::Usb, usb);
+    ASSERT_EQ(overUsb.kind, PadReportResult::Kind::Decoded);
+    EXPECT_EQ(overUsb.input.buttons, PadSouth | PadLeftShoulder | PadTouchpad | PadRightTrigger);
     EXPECT_TRUE(overUsb.hasTimestamp);
     EXPECT_EQ(overUsb.sensorTimestamp, 0x01020304u);
 
     // Bluetooth simple mode: a short id-1 report in the DualShock 4 layout.
     const Bytes simple = {0x01, 128, 128, 128, 128, 0x48, 0x00, 0x00, 0, 0};
     const PadReportResult overBluetooth =
-        decodeInputReport(SonyPadKind::dualSense, PadLink::bluetooth, simple);
-    ASSERT_EQ(overBluetooth.kind, PadReportResult::Kind::decoded);
-    EXPECT_EQ(overBluetooth.input.buttons, padEast);
+        decodeInputReport(SonyPadKind::DualSense, PadLink::Bluetooth, simple);
+    ASSERT_EQ(overBluetooth.kind, PadReportResult::Kind::Decoded);
+    EXPECT_EQ(overBluetooth.input.buttons, PadEast);
     EXPECT_FALSE(overBluetooth.fullReport);
     EXPECT_FALSE(overBluetooth.hasTimestamp);
 }
 
 TEST(PadReport, DualSenseBluetoothFullReportChecksItsCrc) {
     Bytes report = dualSenseBluetoothReport(0x88, 10200000);
-    const PadReportResult good = decodeInputReport(SonyPadKind::dualSense, PadLink::bluetooth, report);
-    ASSERT_EQ(good.kind, PadReportResult::Kind::decoded);
+    const PadReportResult good = decodeInputReport(SonyPadKind::DualSense, PadLink::Bluetooth, report);
+    ASSERT_EQ(good.kind, PadReportResult::Kind::Decoded);
     EXPECT_TRUE(good.fullReport);
-    EXPECT_EQ(good.input.buttons, padNorth);
+    EXPECT_EQ(good.input.buttons, PadNorth);
     EXPECT_EQ(good.sensorTimestamp, 10200000u);
 
     report[20] ^= 0x40;
-    EXPECT_EQ(decodeInputReport(SonyPadKind::dualSense, PadLink::bluetooth, report).kind,
-              PadReportResult::Kind::badCrc);
+    EXPECT_EQ(decodeInputReport(SonyPadKind::DualSense, PadLink::Bluetooth, report).kind,
+              PadReportResult::Kind::BadCrc);
 }
 
 TEST(PadReport, DualShock4BluetoothExtendedReport) {
@@ -177,10 +177,10 @@ TEST(PadReport, DualShock4BluetoothExtendedReport) {
     report[0] = 0x11;
     report[3] = report[4] = report[5] = report[6] = 128;
     report[7] = 0x18;  // square, hat released
-    const PadReportResult result = decodeInputReport(SonyPadKind::dualShock4, PadLink::bluetooth, report);
-    ASSERT_EQ(result.kind, PadReportResult::Kind::decoded);
+    const PadReportResult result = decodeInputReport(SonyPadKind::DualShock4, PadLink::Bluetooth, report);
+    ASSERT_EQ(result.kind, PadReportResult::Kind::Decoded);
     EXPECT_TRUE(result.fullReport);
-    EXPECT_EQ(result.input.buttons, padWest);
+    EXPECT_EQ(result.input.buttons, PadWest);
 }
 
 TEST(PadReport, ShortAndUnknownReportsAreIgnored) {
@@ -189,18 +189,18 @@ TEST(PadReport, ShortAndUnknownReportsAreIgnored) {
         Bytes report;
     };
     const Case cases[] = {
-        {SonyPadKind::dualShock4, {}},
-        {SonyPadKind::dualShock4, {0x01, 128, 128, 128, 128, 0x08, 0, 0, 0}},  // 9 bytes
-        {SonyPadKind::dualShock4, Bytes(11, 0x11)},                            // extended, too short
-        {SonyPadKind::dualShock4, Bytes(78, 0x31)},                            // not a DualShock 4 id
-        {SonyPadKind::dualShock4, Bytes(78, 0x1A)},
-        {SonyPadKind::dualSense, Bytes(77, 0x31)},  // full, too short
-        {SonyPadKind::dualSense, Bytes(78, 0x11)},
-        {SonyPadKind::dualSense, Bytes(64, 0x02)},
+        {SonyPadKind::DualShock4, {}},
+        {SonyPadKind::DualShock4, {0x01, 128, 128, 128, 128, 0x08, 0, 0, 0}},  // 9 bytes
+        {SonyPadKind::DualShock4, Bytes(11, 0x11)},                            // extended, too short
+        {SonyPadKind::DualShock4, Bytes(78, 0x31)},                            // not a DualShock 4 id
+        {SonyPadKind::DualShock4, Bytes(78, 0x1A)},
+        {SonyPadKind::DualSense, Bytes(77, 0x31)},  // full, too short
+        {SonyPadKind::DualSense, Bytes(78, 0x11)},
+        {SonyPadKind::DualSense, Bytes(64, 0x02)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(decodeInputReport(c.kind, PadLink::bluetooth, c.report).kind,
-                  PadReportResult::Kind::ignored)
+        EXPECT_EQ(decodeInputReport(c.kind, PadLink::Bluetooth, c.report).kind,
+                  PadReportResult::Kind::Ignored)
             << c.report.size();
 }
 
@@ -239,21 +239,21 @@ TEST(PadReport, OutputReports) {
     };
     const Case cases[] = {
         {"DS4 USB",
-         {SonyPadKind::dualShock4, PadLink::usb, true},
+         {SonyPadKind::DualShock4, PadLink::Usb, true},
          200,
-         PadLights::none,
+         PadLights::None,
          32,
          {{0, 0x05}, {1, 0x01}, {4, 200}, {5, 200}}},
         {"DS4 Bluetooth",
-         {SonyPadKind::dualShock4, PadLink::bluetooth, true},
+         {SonyPadKind::DualShock4, PadLink::Bluetooth, true},
          7,
-         PadLights::none,
+         PadLights::None,
          78,
          {{0, 0x11}, {1, 0xC4}, {3, 0x01}, {6, 7}, {7, 7}}},
         {"DualSense USB improved, lights on",
-         {SonyPadKind::dualSense, PadLink::usb, true},
+         {SonyPadKind::DualSense, PadLink::Usb, true},
          100,
-         PadLights::set,
+         PadLights::Set,
          48,
          {{0, 0x02},
           {1, 0x02},
@@ -266,15 +266,15 @@ TEST(PadReport, OutputReports) {
           {46, 0x18},
           {47, 0x10}}},
         {"DualSense USB classic, lights released",
-         {SonyPadKind::dualSense, PadLink::usb, false},
+         {SonyPadKind::DualSense, PadLink::Usb, false},
          100,
-         PadLights::release,
+         PadLights::Release,
          48,
          {{0, 0x02}, {1, 0x03}, {2, 0x08}, {3, 50}, {4, 50}}},
         {"DualSense Bluetooth improved",
-         {SonyPadKind::dualSense, PadLink::bluetooth, true},
+         {SonyPadKind::DualSense, PadLink::Bluetooth, true},
          0,
-         PadLights::set,
+         PadLights::Set,
          78,
          {{0, 0x31},
           {2, 0x10},
@@ -292,11 +292,11 @@ TEST(PadReport, OutputReports) {
         Bytes expected(c.length, 0);
         for (const Field& field : c.fields)
             expected[field.offset] = field.value;
-        const size_t checked = c.target.link == PadLink::bluetooth ? c.length - 4 : c.length;
+        const size_t checked = c.target.link == PadLink::Bluetooth ? c.length - 4 : c.length;
         EXPECT_EQ(Bytes(report.begin(), report.begin() + long(checked)),
                   Bytes(expected.begin(), expected.begin() + long(checked)))
             << c.name;
-        if (c.target.link == PadLink::bluetooth) {
+        if (c.target.link == PadLink::Bluetooth) {
             const uint32_t crc = zlibCrc(0xA2, report, 74);
             EXPECT_EQ(Bytes(report.begin() + 74, report.end()),
                       (Bytes{uint8_t(crc), uint8_t(crc >> 8), uint8_t(crc >> 16), uint8_t(crc >> 24)}))
@@ -313,15 +313,15 @@ TEST(PadReport, DeviceTable) {
         const char* name;
     };
     const Case cases[] = {
-        {0x05C4, true, SonyPadKind::dualShock4, "DualShock 4"},
-        {0x09CC, true, SonyPadKind::dualShock4, "DualShock 4"},
-        {0x0BA0, true, SonyPadKind::dualShock4, "DualShock 4"},
-        {0x0CE6, true, SonyPadKind::dualSense, "DualSense"},
-        {0x0DF2, true, SonyPadKind::dualSense, "DualSense Edge"},
-        {0x0268, false, SonyPadKind::dualShock4, ""},
+        {0x05C4, true, SonyPadKind::DualShock4, "DualShock 4"},
+        {0x09CC, true, SonyPadKind::DualShock4, "DualShock 4"},
+        {0x0BA0, true, SonyPadKind::DualShock4, "DualShock 4"},
+        {0x0CE6, true, SonyPadKind::DualSense, "DualSense"},
+        {0x0DF2, true, SonyPadKind::DualSense, "DualSense Edge"},
+        {0x0268, false, SonyPadKind::DualShock4, ""},
     };
     for (const Case& c : cases) {
-        SonyPadKind kind = SonyPadKind::dualShock4;
+        SonyPadKind kind = SonyPadKind::DualShock4;
         ASSERT_EQ(sonyPadKindOf(c.product, kind), c.known) << c.product;
         if (!c.known) continue;
         EXPECT_EQ(kind, c.kind);

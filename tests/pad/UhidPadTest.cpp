@@ -134,11 +134,11 @@ TEST(UhidPad, VirtualDualShock4ThroughTheHidrawPath) {
     report[5] = 0x28;  // cross, hat released
     ASSERT_TRUE(pad.sendInput(report));
     PadState state;
-    for (int attempt = 0; attempt < 100 && state.buttons != padSouth; ++attempt) {
+    for (int attempt = 0; attempt < 100 && state.buttons != PadSouth; ++attempt) {
         platform::sleepMilliseconds(10);
         state = pollPads(devices, true, changes, now += 10);
     }
-    EXPECT_EQ(state.buttons, padSouth);
+    EXPECT_EQ(state.buttons, PadSouth);
 
     pad.destroy();
     for (int attempt = 0; attempt < 100 && devices.hidPads[0].device; ++attempt) {

@@ -12,40 +12,40 @@ using platform::KeyId;
 // Every virtual key the player knows, by the numbers Windows documents, with the key it must give.
 std::map<uint32_t, KeyId> expectedKeys() {
     std::map<uint32_t, KeyId> keys{
-        {8, KeyId::backspace},
-        {9, KeyId::tab},
-        {13, KeyId::enter},
-        {16, KeyId::shift},
-        {17, KeyId::control},
-        {18, KeyId::alt},
-        {20, KeyId::capsLock},
-        {27, KeyId::escape},
-        {32, KeyId::space},
-        {33, KeyId::pageUp},
-        {34, KeyId::pageDown},
-        {35, KeyId::end},
-        {36, KeyId::home},
-        {37, KeyId::left},
-        {38, KeyId::up},
-        {39, KeyId::right},
-        {40, KeyId::down},
-        {46, KeyId::deleteKey},
-        {91, KeyId::leftSystem},
-        {92, KeyId::rightSystem},
-        {93, KeyId::menu},
-        {107, KeyId::keypadPlus},
-        {109, KeyId::keypadMinus},
-        {144, KeyId::numLock},
-        {145, KeyId::scrollLock},
-        {187, KeyId::equals},
-        {189, KeyId::minus},
+        {8, KeyId::Backspace},
+        {9, KeyId::Tab},
+        {13, KeyId::Enter},
+        {16, KeyId::Shift},
+        {17, KeyId::Control},
+        {18, KeyId::Alt},
+        {20, KeyId::CapsLock},
+        {27, KeyId::Escape},
+        {32, KeyId::Space},
+        {33, KeyId::PageUp},
+        {34, KeyId::PageDown},
+        {35, KeyId::End},
+        {36, KeyId::Home},
+        {37, KeyId::Left},
+        {38, KeyId::Up},
+        {39, KeyId::Right},
+        {40, KeyId::Down},
+        {46, KeyId::Delete},
+        {91, KeyId::LeftSystem},
+        {92, KeyId::RightSystem},
+        {93, KeyId::Menu},
+        {107, KeyId::KeypadPlus},
+        {109, KeyId::KeypadMinus},
+        {144, KeyId::NumLock},
+        {145, KeyId::ScrollLock},
+        {187, KeyId::Equals},
+        {189, KeyId::Minus},
         // VK_LSHIFT … VK_RMENU
-        {160, KeyId::shift},
-        {161, KeyId::shift},
-        {162, KeyId::control},
-        {163, KeyId::control},
-        {164, KeyId::alt},
-        {165, KeyId::alt},
+        {160, KeyId::Shift},
+        {161, KeyId::Shift},
+        {162, KeyId::Control},
+        {163, KeyId::Control},
+        {164, KeyId::Alt},
+        {165, KeyId::Alt},
     };
     for (char letter = 'A'; letter <= 'Z'; ++letter)
         keys[uint32_t(letter)] = platform::letterKey(letter);
@@ -66,11 +66,11 @@ TEST(VirtualKeysTest, KnownVirtualKeysGiveTheirKeysAndAllOthersUnknown) {
         const auto found = expected.find(virtualKey);
         SCOPED_TRACE(testing::Message() << "virtual key " << virtualKey);
         EXPECT_EQ(platform::keyIdOfVirtualKey(virtualKey),
-                  found == expected.end() ? KeyId::unknown : found->second);
+                  found == expected.end() ? KeyId::Unknown : found->second);
     }
     // Neighbours of the ranges that must stay unknown: insert, numeric * and /, F13, ";" and ",".
     for (uint32_t virtualKey : {45u, 106u, 108u, 110u, 111u, 124u, 186u, 188u, 190u, 0x10000u, 0xFFFFFFFFu})
-        EXPECT_EQ(platform::keyIdOfVirtualKey(virtualKey), KeyId::unknown) << virtualKey;
+        EXPECT_EQ(platform::keyIdOfVirtualKey(virtualKey), KeyId::Unknown) << virtualKey;
 }
 
 TEST(VirtualKeysTest, TypedCharactersBecomeWindows1252Bytes) {

@@ -50,7 +50,7 @@ TEST_F(WindowSdlTest, WheelEventsCarryNotches) {
         ASSERT_EQ(SDL_PushEvent(&wheel), 1);
         bool seen = false;
         while (platform::pollWindowEvent(event)) {
-            if (event.kind != platform::WindowEventKind::mouseWheel) continue;
+            if (event.kind != platform::WindowEventKind::MouseWheel) continue;
             EXPECT_EQ(event.wheel, c.notches) << c.y;
             seen = true;
         }

@@ -39,7 +39,7 @@ class WindowWin32Test : public testing::Test {
         std::vector<WindowEvent> events;
         WindowEvent event;
         while (platform::pollWindowEvent(event))
-            if (event.kind != WindowEventKind::resized && event.kind != WindowEventKind::exposed)
+            if (event.kind != WindowEventKind::Resized && event.kind != WindowEventKind::Exposed)
                 events.push_back(event);
         return events;
     }
@@ -69,7 +69,7 @@ WindowEvent mouse(WindowEventKind kind, int32_t x, int32_t y, MouseButton button
 
 WindowEvent wheel(int32_t notches) {
     WindowEvent event;
-    event.kind = WindowEventKind::mouseWheel;
+    event.kind = WindowEventKind::MouseWheel;
     event.wheel = notches;
     return event;
 }
@@ -98,44 +98,44 @@ TEST_F(WindowWin32Test, MessagesBecomeWindowEvents) {
     const MessageCase cases[] = {
         {"move with signed coordinates",
          {{WM_MOUSEMOVE, 0, point(-5, 700)}},
-         {mouse(WindowEventKind::mouseMove, -5, 700, MouseButton::left)}},
+         {mouse(WindowEventKind::MouseMove, -5, 700, MouseButton::Left)}},
         {"buttons",
          {{WM_LBUTTONDOWN, MK_LBUTTON, point(10, 20)},
           {WM_LBUTTONUP, 0, point(11, 21)},
           {WM_RBUTTONDOWN, MK_RBUTTON, point(30, 40)},
           {WM_RBUTTONUP, 0, point(30, 40)},
           {WM_MBUTTONDOWN, MK_MBUTTON, point(1, 2)}},
-         {mouse(WindowEventKind::mouseDown, 10, 20, MouseButton::left),
-          mouse(WindowEventKind::mouseUp, 11, 21, MouseButton::left),
-          mouse(WindowEventKind::mouseDown, 30, 40, MouseButton::right),
-          mouse(WindowEventKind::mouseUp, 30, 40, MouseButton::right),
-          mouse(WindowEventKind::mouseDown, 1, 2, MouseButton::other)}},
+         {mouse(WindowEventKind::MouseDown, 10, 20, MouseButton::Left),
+          mouse(WindowEventKind::MouseUp, 11, 21, MouseButton::Left),
+          mouse(WindowEventKind::MouseDown, 30, 40, MouseButton::Right),
+          mouse(WindowEventKind::MouseUp, 30, 40, MouseButton::Right),
+          mouse(WindowEventKind::MouseDown, 1, 2, MouseButton::Other)}},
         // The character queued behind the key press goes with it, as its Windows-1252 byte.
         {"key with its character",
          {{WM_KEYDOWN, 'E', 1}, {WM_CHAR, 0xE9, 1}, {WM_KEYUP, 'E', 1}},
-         {key(WindowEventKind::keyDown, platform::letterKey('E'), 0xE9, false),
-          key(WindowEventKind::keyUp, platform::letterKey('E'), 0, false)}},
+         {key(WindowEventKind::KeyDown, platform::letterKey('E'), 0xE9, false),
+          key(WindowEventKind::KeyUp, platform::letterKey('E'), 0, false)}},
         {"euro sign",
          {{WM_KEYDOWN, 'E', 1}, {WM_CHAR, 0x20AC, 1}},
-         {key(WindowEventKind::keyDown, platform::letterKey('E'), 0x80, false)}},
+         {key(WindowEventKind::KeyDown, platform::letterKey('E'), 0x80, false)}},
         {"key without a character",
          {{WM_KEYDOWN, VK_F5, 1}},
-         {key(WindowEventKind::keyDown, platform::functionKey(5), 0, false)}},
+         {key(WindowEventKind::KeyDown, platform::functionKey(5), 0, false)}},
         {"modifier key",
          {{WM_KEYDOWN, VK_SHIFT, 1}},
-         {key(WindowEventKind::keyDown, KeyId::shift, 0, false)}},
+         {key(WindowEventKind::KeyDown, KeyId::Shift, 0, false)}},
         // Alt+Enter arrives as a system key with Alt held; its system character is swallowed.
         {"alt and enter",
          {{WM_SYSKEYDOWN, VK_RETURN, 1 | altBit},
           {WM_SYSCHAR, '\r', 1 | altBit},
           {WM_SYSKEYUP, VK_RETURN, altBit}},
-         {key(WindowEventKind::keyDown, KeyId::enter, 0, true),
-          key(WindowEventKind::keyUp, KeyId::enter, 0, true)}},
+         {key(WindowEventKind::KeyDown, KeyId::Enter, 0, true),
+          key(WindowEventKind::KeyUp, KeyId::Enter, 0, true)}},
         // F10 is a system key without Alt.
         {"F10",
          {{WM_SYSKEYDOWN, VK_F10, 1}},
-         {key(WindowEventKind::keyDown, platform::functionKey(10), 0, false)}},
-        {"close button", {{WM_CLOSE, 0, 0}}, {WindowEvent{WindowEventKind::closeRequested}}},
+         {key(WindowEventKind::KeyDown, platform::functionKey(10), 0, false)}},
+        {"close button", {{WM_CLOSE, 0, 0}}, {WindowEvent{WindowEventKind::CloseRequested}}},
         {"wheel notches", {wheelMessage(240), wheelMessage(-120)}, {wheel(2), wheel(-1)}},
         // A fine-grained wheel's parts of a notch add up to one.
         {"parts of a notch", {wheelMessage(40), wheelMessage(40), wheelMessage(40)}, {wheel(1)}},

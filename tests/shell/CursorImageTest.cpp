@@ -76,16 +76,16 @@ TEST(CursorImageTest, ScaleFollowsShownStageWidth) {
 }
 
 TEST(CursorImageTest, CursorValuesSelectTheCursor) {
-    EXPECT_EQ(cursorRequestOf(LingoValue()).kind, CursorKind::arrow);
-    EXPECT_EQ(cursorRequestOf(LingoValue::integer(0)).kind, CursorKind::arrow);
-    EXPECT_EQ(cursorRequestOf(LingoValue::integer(4)).kind, CursorKind::wait);
-    EXPECT_EQ(cursorRequestOf(LingoValue::integer(200)).kind, CursorKind::hidden);
-    EXPECT_EQ(cursorRequestOf(LingoValue::newList(ValueKind::List)).kind, CursorKind::arrow);
+    EXPECT_EQ(cursorRequestOf(LingoValue()).kind, CursorKind::Arrow);
+    EXPECT_EQ(cursorRequestOf(LingoValue::integer(0)).kind, CursorKind::Arrow);
+    EXPECT_EQ(cursorRequestOf(LingoValue::integer(4)).kind, CursorKind::Wait);
+    EXPECT_EQ(cursorRequestOf(LingoValue::integer(200)).kind, CursorKind::Hidden);
+    EXPECT_EQ(cursorRequestOf(LingoValue::newList(ValueKind::List)).kind, CursorKind::Arrow);
 
     LingoValue bitmapOnly = LingoValue::newList(ValueKind::List);
     bitmapOnly.append(LingoValue::integer(12));
     const CursorRequest single = cursorRequestOf(bitmapOnly);
-    EXPECT_EQ(single.kind, CursorKind::custom);
+    EXPECT_EQ(single.kind, CursorKind::Custom);
     EXPECT_EQ(single.cursorMember, 12);
     EXPECT_FALSE(single.hasMask);
 
@@ -93,7 +93,7 @@ TEST(CursorImageTest, CursorValuesSelectTheCursor) {
     withMask.append(LingoValue::integer(0x10003));
     withMask.append(LingoValue::integer(4));
     const CursorRequest masked = cursorRequestOf(withMask);
-    EXPECT_EQ(masked.kind, CursorKind::custom);
+    EXPECT_EQ(masked.kind, CursorKind::Custom);
     EXPECT_EQ(masked.cursorMember, 0x10003);
     EXPECT_TRUE(masked.hasMask);
     EXPECT_EQ(masked.maskMember, 4);

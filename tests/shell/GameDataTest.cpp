@@ -108,12 +108,12 @@ TEST_F(GameDataTest, EditionsAreToldApartByTheirFiles) {
         std::vector<std::string> files;
         Edition edition;
     } cases[] = {
-        {{"Tralum.dxr", "TralumNL.cxt"}, Edition::dutch},
-        {{"Tralum.dxr", "TRALUMDK.CXT"}, Edition::nordic},
-        {{"TRALUMDK.CXT", "TralumNL.cxt"}, Edition::dutch},
-        {{"TRALUM0.DXR", "TRALUM.EXE"}, Edition::projector},
-        {{"TRALUM0.DXR", "TRALUM.EXE", "TralumDK.cxt"}, Edition::nordic},
-        {{"TRALUM0.DXR"}, Edition::dutch},
+        {{"Tralum.dxr", "TralumNL.cxt"}, Edition::Dutch},
+        {{"Tralum.dxr", "TRALUMDK.CXT"}, Edition::Nordic},
+        {{"TRALUMDK.CXT", "TralumNL.cxt"}, Edition::Dutch},
+        {{"TRALUM0.DXR", "TRALUM.EXE"}, Edition::Projector},
+        {{"TRALUM0.DXR", "TRALUM.EXE", "TralumDK.cxt"}, Edition::Nordic},
+        {{"TRALUM0.DXR"}, Edition::Dutch},
     };
     int number = 0;
     for (const auto& c : cases) {

@@ -20,7 +20,7 @@ TEST_F(GamePadInputTest, AStepMovesThePointerPressesTheButtonAndQueuesEvents) {
     PadPointerState pointer;
     PadState pad;
     pad.leftX = 1;
-    pad.buttons = padSouth | padStart;
+    pad.buttons = PadSouth | PadStart;
     stage().mouseH = 100;
     stage().mouseV = 50;
     applyPadStep(stepPadPointer(pointer, pad, true, 0.1f, stage().mouseH, stage().mouseV));

@@ -103,7 +103,7 @@ TEST_P(GoldenSceneTest, TheStageMatchesTheGoldenImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, GoldenSceneTest, ::testing::ValuesIn(scenes),
-                         [](const auto& info) { return std::string(info.param.movie); });
+                         [](const auto& test) { return std::string(test.param.movie); });
 
 // The bitmaps scene with a texture pack written here: the tile (drawn in eight inks and stretched) is
 // replaced by a picture of `scale` times its size with detail finer than a stage pixel, a
@@ -182,7 +182,7 @@ TEST_P(GoldenHighResolutionTest, TheHighResolutionShotMatchesTheGoldenImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, GoldenHighResolutionTest, ::testing::Values(2, 4),
-                         [](const auto& info) { return formatText("x%d", info.param); });
+                         [](const auto& test) { return formatText("x%d", test.param); });
 
 // The golden image format itself: exact round trips through every RLE8 coding path.
 TEST(GoldenImageTest, EncodingRoundTripsExactly) {

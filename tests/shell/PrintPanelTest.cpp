@@ -117,27 +117,27 @@ TEST(PrintPanelTest, WithoutPrintersThePanelSaysWhyAndOnlyCancels) {
 
 TEST(PrintPanelTest, CopiesStayBetweenOneAndNinetyNine) {
     struct Step {
-        enum { change, digit, endTyping } kind;
+        enum { Change, Digit, EndTyping } kind;
         int32_t value;
         int32_t copies;  // after the step
         int beeps;
     };
     const Step steps[] = {
-        {Step::change, -1, 1, 1},  {Step::change, 1, 2, 0},   {Step::change, 96, 98, 0},
-        {Step::change, 1, 99, 0},  {Step::change, 1, 99, 1},  {Step::digit, 0, 99, 1},
-        {Step::digit, 4, 4, 0},    {Step::digit, 2, 42, 0},   {Step::digit, 7, 42, 1},
-        {Step::endTyping, 0, 42, 0}, {Step::digit, 7, 7, 0}, {Step::change, -6, 1, 0},
+        {Step::Change, -1, 1, 1},  {Step::Change, 1, 2, 0},   {Step::Change, 96, 98, 0},
+        {Step::Change, 1, 99, 0},  {Step::Change, 1, 99, 1},  {Step::Digit, 0, 99, 1},
+        {Step::Digit, 4, 4, 0},    {Step::Digit, 2, 42, 0},   {Step::Digit, 7, 42, 1},
+        {Step::EndTyping, 0, 42, 0}, {Step::Digit, 7, 7, 0}, {Step::Change, -6, 1, 0},
         // The minus button ended the typed run: a 0 alone is no count.
-        {Step::digit, 0, 1, 1},    {Step::digit, 1, 1, 0},    {Step::digit, 0, 10, 0},
-        {Step::change, -20, 1, 1},
+        {Step::Digit, 0, 1, 1},    {Step::Digit, 1, 1, 0},    {Step::Digit, 0, 10, 0},
+        {Step::Change, -20, 1, 1},
     };
     PrintPanel panel(threePrinters(), false, false);
     int index = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE(index++);
-        if (step.kind == Step::change) panel.changeCopies(step.value);
-        if (step.kind == Step::digit) panel.typeCopiesDigit(step.value);
-        if (step.kind == Step::endTyping) panel.endCopiesTyping();
+        if (step.kind == Step::Change) panel.changeCopies(step.value);
+        if (step.kind == Step::Digit) panel.typeCopiesDigit(step.value);
+        if (step.kind == Step::EndTyping) panel.endCopiesTyping();
         EXPECT_EQ(panel.copies(), step.copies);
         EXPECT_EQ(beepsOf(panel), step.beeps);
     }
@@ -180,19 +180,19 @@ TEST(PrintPanelTest, KeysChooseAndEndThePanel) {
         bool finished, printed;
     };
     const Case cases[] = {
-        {"Enter prints", {{KeyId::enter, 13}}, 1, false, 1, true, true},
-        {"Escape cancels", {{KeyId::escape, 27}}, 1, false, 1, true, false},
-        {"Down, Down stops at the last", {{KeyId::down, 0}, {KeyId::down, 0}}, 2, false, 1, false, false},
-        {"Up, Up stops at the first", {{KeyId::up, 0}, {KeyId::up, 0}}, 0, false, 1, false, false},
-        {"Home and End", {{KeyId::end, 0}, {KeyId::home, 0}}, 0, false, 1, false, false},
-        {"Right turns the page", {{KeyId::right, 0}}, 1, true, 1, false, false},
-        {"Right then Left", {{KeyId::right, 0}, {KeyId::left, 0}}, 1, false, 1, false, false},
-        {"Space toggles", {{KeyId::space, ' '}}, 1, true, 1, false, false},
-        {"plus twice", {{KeyId::unknown, '+'}, {KeyId::keypadPlus, '+'}}, 1, false, 3, false, false},
-        {"typed 12 then minus", {{KeyId::digit0, '1'}, {KeyId::digit0, '2'}, {KeyId::keypadMinus, '-'}},
+        {"Enter prints", {{KeyId::Enter, 13}}, 1, false, 1, true, true},
+        {"Escape cancels", {{KeyId::Escape, 27}}, 1, false, 1, true, false},
+        {"Down, Down stops at the last", {{KeyId::Down, 0}, {KeyId::Down, 0}}, 2, false, 1, false, false},
+        {"Up, Up stops at the first", {{KeyId::Up, 0}, {KeyId::Up, 0}}, 0, false, 1, false, false},
+        {"Home and End", {{KeyId::End, 0}, {KeyId::Home, 0}}, 0, false, 1, false, false},
+        {"Right turns the page", {{KeyId::Right, 0}}, 1, true, 1, false, false},
+        {"Right then Left", {{KeyId::Right, 0}, {KeyId::Left, 0}}, 1, false, 1, false, false},
+        {"Space toggles", {{KeyId::Space, ' '}}, 1, true, 1, false, false},
+        {"plus twice", {{KeyId::Unknown, '+'}, {KeyId::KeypadPlus, '+'}}, 1, false, 3, false, false},
+        {"typed 12 then minus", {{KeyId::Digit0, '1'}, {KeyId::Digit0, '2'}, {KeyId::KeypadMinus, '-'}},
          1, false, 11, false, false},
         {"all of it, then Enter",
-         {{KeyId::down, 0}, {KeyId::space, ' '}, {KeyId::digit0, '2'}, {KeyId::enter, 13}},
+         {{KeyId::Down, 0}, {KeyId::Space, ' '}, {KeyId::Digit0, '2'}, {KeyId::Enter, 13}},
          2, true, 2, true, true},
     };
     const BlockFont font(6, 12);
@@ -271,12 +271,12 @@ TEST(PrintPanelTest, WithoutPrintersClicksOnPrintDoNothing) {
     click(view, centreOf(view.layout().printButton));
     click(view, lineCentre(view, 0), 100);
     click(view, lineCentre(view, 0), 200);
-    view.keyDown(KeyId::down, 0);
+    view.keyDown(KeyId::Down, 0);
     EXPECT_FALSE(panel.finished());
-    view.keyDown(KeyId::enter, 13);
+    view.keyDown(KeyId::Enter, 13);
     EXPECT_FALSE(panel.finished());
     EXPECT_EQ(beepsOf(panel), 1);
-    view.keyDown(KeyId::escape, 27);
+    view.keyDown(KeyId::Escape, 27);
     EXPECT_TRUE(panel.finished());
     EXPECT_FALSE(panel.printRequested());
 }
@@ -290,7 +290,7 @@ TEST(PrintPanelTest, ManyPrintersScrollToKeepTheChosenOneInSight) {
     PrintPanelView view(panel, &font);
     const int32_t lines = view.layout().visibleLines;
     EXPECT_EQ(view.topLine(), 15 - lines + 1);
-    view.keyDown(KeyId::home, 0);
+    view.keyDown(KeyId::Home, 0);
     EXPECT_EQ(view.topLine(), 0);
     view.wheel(-1);
     EXPECT_EQ(view.topLine(), 3);
@@ -313,8 +313,8 @@ TEST(PrintPanelTest, ThePanelMatchesItsGoldenImages) {
         SCOPED_TRACE(c.name);
         PrintPanel panel(c.printers, true, false);
         PrintPanelView view(panel, &font);
-        view.keyDown(KeyId::down, 0);
-        view.keyDown(KeyId::digit0, '2');
+        view.keyDown(KeyId::Down, 0);
+        view.keyDown(KeyId::Digit0, '2');
         testing::ArgbImage image{stageWidth, stageHeight, std::vector<uint32_t>(size_t(stageWidth * stageHeight), 0xFF336699)};
         view.draw(image.pixels.data(), image.width, image.height);
 

@@ -136,7 +136,7 @@ TEST_F(PrintServicesTest, OnlyAMissingPrinterOrAFailedJobIsReported) {
     }
 }
 
-const platform::KeyId digitTwo = platform::KeyId(int32_t(platform::KeyId::digit0) + 2);
+const platform::KeyId digitTwo = platform::KeyId(int32_t(platform::KeyId::Digit0) + 2);
 
 // The print panel between the picture and the printer, with the printing service and the window
 // replaced: what the panel offers comes from the service, what the player chooses reaches the job.
@@ -176,7 +176,7 @@ class PrintPanelFlowTest : public PrintServicesTest {
 
 TEST_F(PrintPanelFlowTest, ThePlayersChoiceReachesTheChosenPrinter) {
     // The second printer, landscape (the document asked for portrait), two copies, Enter.
-    keys_ = {platform::KeyId::down, platform::KeyId::right, digitTwo, platform::KeyId::enter};
+    keys_ = {platform::KeyId::Down, platform::KeyId::Right, digitTwo, platform::KeyId::Enter};
     printThroughPanel({0x112233, 0x445566}, 2, 1, false, "Kaart");
     EXPECT_EQ(panelsShown_, 1);
     ASSERT_EQ(printed_.size(), 1u);
@@ -189,7 +189,7 @@ TEST_F(PrintPanelFlowTest, ThePlayersChoiceReachesTheChosenPrinter) {
 }
 
 TEST_F(PrintPanelFlowTest, ACancelledPanelPrintsNothing) {
-    keys_ = {platform::KeyId::escape};
+    keys_ = {platform::KeyId::Escape};
     printThroughPanel({0x112233}, 1, 1, true, "Kaart");
     EXPECT_EQ(panelsShown_, 1);
     EXPECT_TRUE(printed_.empty());
@@ -203,7 +203,7 @@ TEST_F(PrintPanelFlowTest, WithoutPrinterThePanelSaysWhyAndNothingIsPrinted) {
         SCOPED_TRACE(int(problem));
         LogCapture capture;
         printers_ = {{}, problem, "Bad file descriptor"};
-        keys_ = {platform::KeyId::enter, platform::KeyId::escape};
+        keys_ = {platform::KeyId::Enter, platform::KeyId::Escape};
         panelsShown_ = 0;
         printThroughPanel({0x112233}, 1, 1, false, "Kaart");
         EXPECT_EQ(panelsShown_, 1);
@@ -228,7 +228,7 @@ TEST_F(PrintPanelFlowTest, APrinterThatWentAwayOrAFailedJobIsToldAndPrintingGoes
          "[print] afdrukken mislukt: client-error-not-possible\n"},
         {{platform::PrintOutcome::Printed, ""}, ""},
     };
-    keys_ = {platform::KeyId::enter};
+    keys_ = {platform::KeyId::Enter};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.logged);
         LogCapture capture;

@@ -146,28 +146,28 @@ TEST_F(SaveLoadViewTest, KeysTypeMoveTheSelectionAcceptAndCancel) {
     SaveLoadDialog dialog = makeDialog(false);
     SaveLoadView view(dialog, &font_);
     EXPECT_TRUE(view.editHasFocus());
-    view.keyDown(KeyId::down, 0);
+    view.keyDown(KeyId::Down, 0);
     EXPECT_EQ(dialog.editText(), "Bij de molen");
-    view.keyDown(KeyId::end, 0);
-    view.keyDown(KeyId::backspace, 8);
+    view.keyDown(KeyId::End, 0);
+    view.keyDown(KeyId::Backspace, 8);
     for (char c : std::string("tje"))
-        view.keyDown(KeyId::unknown, c);
-    view.keyDown(KeyId::home, 0);
-    view.keyDown(KeyId::deleteKey, 0);
-    view.keyDown(KeyId::left, 0);
-    view.keyDown(KeyId::right, 0);
-    view.keyDown(KeyId::unknown, 'P');
+        view.keyDown(KeyId::Unknown, c);
+    view.keyDown(KeyId::Home, 0);
+    view.keyDown(KeyId::Delete, 0);
+    view.keyDown(KeyId::Left, 0);
+    view.keyDown(KeyId::Right, 0);
+    view.keyDown(KeyId::Unknown, 'P');
     EXPECT_EQ(dialog.editText(), "iPj de moletje");
-    view.keyDown(KeyId::enter, 13);
+    view.keyDown(KeyId::Enter, 13);
     EXPECT_EQ(dialog.result(), 2);
     EXPECT_EQ(written_, std::vector<std::string>{"2=iPj de moletje"});
 
     SaveLoadDialog loading = makeDialog(true);
     SaveLoadView loadingView(loading, &font_);
-    loadingView.keyDown(KeyId::end, 0);
+    loadingView.keyDown(KeyId::End, 0);
     EXPECT_EQ(loading.selectedIndex(), 15);
-    loadingView.keyDown(KeyId::unknown, 'a');  // nothing to type into
-    loadingView.keyDown(KeyId::escape, 27);
+    loadingView.keyDown(KeyId::Unknown, 'a');  // nothing to type into
+    loadingView.keyDown(KeyId::Escape, 27);
     EXPECT_TRUE(loading.finished());
     EXPECT_EQ(loading.result(), 0);
 }
@@ -179,7 +179,7 @@ TEST_F(SaveLoadViewTest, TallLinesScrollToKeepTheSelectionInView) {
     const SaveLoadLayout& l = view.layout();
     ASSERT_EQ(l.visibleLines, 7);
     for (int i = 0; i < 9; ++i)
-        view.keyDown(KeyId::down, 0);
+        view.keyDown(KeyId::Down, 0);
     EXPECT_EQ(dialog.selectedIndex(), 9);
     EXPECT_EQ(view.topLine(), 3);
     click(view, {l.scrollBar.left + 4, l.scrollBar.top + 4}, 0);  // the up arrow
@@ -189,7 +189,7 @@ TEST_F(SaveLoadViewTest, TallLinesScrollToKeepTheSelectionInView) {
     EXPECT_EQ(view.topLine(), 9);
     click(view, lineCentre(view, 12), 30000);
     EXPECT_EQ(dialog.selectedIndex(), 12);
-    view.keyDown(KeyId::pageUp, 0);
+    view.keyDown(KeyId::PageUp, 0);
     EXPECT_EQ(dialog.selectedIndex(), 5);
     EXPECT_EQ(view.topLine(), 5);
     // The wheel: three lines a notch, the selection stays, within the list's ends.
@@ -208,7 +208,7 @@ TEST_F(SaveLoadViewTest, DrawsTheBoxListSelectionNameAndCaret) {
     SaveLoadDialog dialog = makeDialog(false);
     SaveLoadView view(dialog, &font_);
     for (char c : std::string("Hoi"))
-        view.keyDown(KeyId::unknown, c);
+        view.keyDown(KeyId::Unknown, c);
     std::vector<uint32_t> pixels(size_t(stageWidth) * stageHeight, 0xFF00FF00);
     view.draw(pixels.data(), stageWidth, stageHeight);
     auto at = [&](int32_t x, int32_t y) { return pixels[size_t(y) * stageWidth + size_t(x)]; };
@@ -235,7 +235,7 @@ TEST_F(SaveLoadViewTest, ALongNameScrollsTheEditBoxToKeepTheCaretInside) {
     SaveLoadDialog dialog = makeDialog(false);
     SaveLoadView view(dialog, &wide);
     for (int i = 0; i < 40; ++i)
-        view.keyDown(KeyId::unknown, 'W');
+        view.keyDown(KeyId::Unknown, 'W');
     EXPECT_EQ(dialog.editText().size(), 40u);
     std::vector<uint32_t> pixels(size_t(stageWidth) * stageHeight, 0);
     view.draw(pixels.data(), stageWidth, stageHeight);
@@ -260,20 +260,20 @@ TEST_F(SaveLoadViewTest, ThePointerIsMappedThroughTheWindowLayout) {
     SaveLoadView view(dialog, &font_);
     const Centre line = lineCentre(view, 4);
     platform::WindowEvent event;
-    event.kind = platform::WindowEventKind::mouseDown;
+    event.kind = platform::WindowEventKind::MouseDown;
     event.x = 160 + line.x * 2;
     event.y = 30 + line.y * 2;
     handleSaveLoadEvent(view, dialog, event, 0);
     EXPECT_EQ(dialog.selectedIndex(), 4);
     EXPECT_EQ(dialog.editText(), "Vijf");
     event = platform::WindowEvent{};
-    event.kind = platform::WindowEventKind::keyDown;
-    event.key = KeyId::unknown;
+    event.kind = platform::WindowEventKind::KeyDown;
+    event.key = KeyId::Unknown;
     event.character = '!';
     handleSaveLoadEvent(view, dialog, event, 0);
     EXPECT_EQ(dialog.editText(), "Vijf!");
     event = platform::WindowEvent{};
-    event.kind = platform::WindowEventKind::closeRequested;
+    event.kind = platform::WindowEventKind::CloseRequested;
     handleSaveLoadEvent(view, dialog, event, 0);
     EXPECT_TRUE(dialog.finished());
     EXPECT_EQ(dialog.result(), 0);

@@ -35,7 +35,7 @@ struct SampleImage {
     std::vector<uint8_t> bytes;
 
     uint32_t pixel(int32_t x, int32_t y) const {
-        return littleEndian32(bytes, headerSize + (size_t(y) * width + x) * 4);
+        return littleEndian32(bytes, headerSize + (size_t(y) * size_t(width) + size_t(x)) * 4);
     }
     template <typename PixelAt>
     bool differsFrom(PixelAt pixelAt) const {

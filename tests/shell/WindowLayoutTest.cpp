@@ -100,12 +100,12 @@ TEST(WindowLayoutTest, InitialScaleIsTheLargestThatFits) {
 // The 76 keys with the codes Lingo reports for them.
 std::map<int32_t, int32_t> expectedKeyCodes() {
     std::map<int32_t, int32_t> codes{
-        {int32_t(KeyId::escape), 53},      {int32_t(KeyId::enter), 36},     {int32_t(KeyId::tab), 48},
-        {int32_t(KeyId::space), 49},       {int32_t(KeyId::backspace), 51}, {int32_t(KeyId::deleteKey), 117},
-        {int32_t(KeyId::left), 123},       {int32_t(KeyId::right), 124},    {int32_t(KeyId::down), 125},
-        {int32_t(KeyId::up), 126},         {int32_t(KeyId::home), 115},     {int32_t(KeyId::end), 119},
-        {int32_t(KeyId::pageUp), 116},     {int32_t(KeyId::pageDown), 121}, {int32_t(KeyId::keypadPlus), 69},
-        {int32_t(KeyId::keypadMinus), 78}, {int32_t(KeyId::equals), 24},    {int32_t(KeyId::minus), 27},
+        {int32_t(KeyId::Escape), 53},      {int32_t(KeyId::Enter), 36},     {int32_t(KeyId::Tab), 48},
+        {int32_t(KeyId::Space), 49},       {int32_t(KeyId::Backspace), 51}, {int32_t(KeyId::Delete), 117},
+        {int32_t(KeyId::Left), 123},       {int32_t(KeyId::Right), 124},    {int32_t(KeyId::Down), 125},
+        {int32_t(KeyId::Up), 126},         {int32_t(KeyId::Home), 115},     {int32_t(KeyId::End), 119},
+        {int32_t(KeyId::PageUp), 116},     {int32_t(KeyId::PageDown), 121}, {int32_t(KeyId::KeypadPlus), 69},
+        {int32_t(KeyId::KeypadMinus), 78}, {int32_t(KeyId::Equals), 24},    {int32_t(KeyId::Minus), 27},
     };
     const int32_t functionCodes[12] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111};
     for (int n = 1; n <= 12; ++n)
@@ -139,14 +139,14 @@ TEST(WindowLayoutTest, KeyTableGivesLingoCodesAndZeroElsewhere) {
 }
 
 TEST(WindowLayoutTest, ModifierKeysAreRecognisedAndHaveNoCode) {
-    const KeyId modifiers[] = {KeyId::shift,    KeyId::control,    KeyId::alt,
-                               KeyId::capsLock, KeyId::leftSystem, KeyId::rightSystem,
-                               KeyId::menu,     KeyId::numLock,    KeyId::scrollLock};
+    const KeyId modifiers[] = {KeyId::Shift,    KeyId::Control,    KeyId::Alt,
+                               KeyId::CapsLock, KeyId::LeftSystem, KeyId::RightSystem,
+                               KeyId::Menu,     KeyId::NumLock,    KeyId::ScrollLock};
     for (KeyId key : modifiers) {
         EXPECT_TRUE(isModifierKey(key)) << int32_t(key);
         EXPECT_EQ(lingoKeyCode(key), 0) << int32_t(key);
     }
-    for (KeyId key : {KeyId::enter, KeyId::space, platform::letterKey('A'), KeyId::unknown})
+    for (KeyId key : {KeyId::Enter, KeyId::Space, platform::letterKey('A'), KeyId::Unknown})
         EXPECT_FALSE(isModifierKey(key)) << int32_t(key);
 }
 

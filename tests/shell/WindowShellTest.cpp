@@ -24,7 +24,7 @@ class WindowShellTest : public testing::Test {
     void TearDown() override { resetProcessState(); }
 
     static WindowEvent mouse(WindowEventKind kind, int32_t x, int32_t y,
-                             MouseButton button = MouseButton::left) {
+                             MouseButton button = MouseButton::Left) {
         WindowEvent event;
         event.kind = kind;
         event.x = x, event.y = y;
@@ -57,14 +57,14 @@ void expectEvent(const InputEvent& event, int32_t kind, int32_t x, int32_t y, in
 }
 
 TEST_F(WindowShellTest, LeftButtonPostsStagePointsAndKeepsThePointerState) {
-    handleWindowEvent(mouse(WindowEventKind::mouseDown, 0, 5));  // on the left black bar
+    handleWindowEvent(mouse(WindowEventKind::MouseDown, 0, 5));  // on the left black bar
     EXPECT_TRUE(stage().mouseDown);
     EXPECT_EQ(stage().mouseH, -30);
     EXPECT_EQ(stage().mouseV, -5);
-    handleWindowEvent(mouse(WindowEventKind::mouseMove, 130, 110));
+    handleWindowEvent(mouse(WindowEventKind::MouseMove, 130, 110));
     EXPECT_EQ(stage().mouseH, 100);
     EXPECT_EQ(stage().mouseV, 100);
-    handleWindowEvent(mouse(WindowEventKind::mouseUp, 131, 111));
+    handleWindowEvent(mouse(WindowEventKind::MouseUp, 131, 111));
     EXPECT_FALSE(stage().mouseDown);
     const std::vector<InputEvent> events = queued();
     ASSERT_EQ(events.size(), 2u);  // a move posts nothing
@@ -73,9 +73,9 @@ TEST_F(WindowShellTest, LeftButtonPostsStagePointsAndKeepsThePointerState) {
 }
 
 TEST_F(WindowShellTest, RightButtonPostsWithoutTouchingThePointerState) {
-    handleWindowEvent(mouse(WindowEventKind::mouseDown, 40, 20, MouseButton::right));
-    handleWindowEvent(mouse(WindowEventKind::mouseUp, 40, 20, MouseButton::right));
-    handleWindowEvent(mouse(WindowEventKind::mouseDown, 40, 20, MouseButton::other));
+    handleWindowEvent(mouse(WindowEventKind::MouseDown, 40, 20, MouseButton::Right));
+    handleWindowEvent(mouse(WindowEventKind::MouseUp, 40, 20, MouseButton::Right));
+    handleWindowEvent(mouse(WindowEventKind::MouseDown, 40, 20, MouseButton::Other));
     EXPECT_FALSE(stage().mouseDown);
     EXPECT_EQ(stage().mouseH, 0);
     const std::vector<InputEvent> events = queued();
@@ -85,21 +85,21 @@ TEST_F(WindowShellTest, RightButtonPostsWithoutTouchingThePointerState) {
 }
 
 TEST_F(WindowShellTest, KeysPostCodesAndTheKeyUpRepeatsTheCharacter) {
-    handleWindowEvent(key(WindowEventKind::keyDown, KeyId::shift));
-    handleWindowEvent(key(WindowEventKind::keyDown, platform::letterKey('A'), 'A'));
-    handleWindowEvent(key(WindowEventKind::keyUp, KeyId::shift));
-    handleWindowEvent(key(WindowEventKind::keyUp, platform::letterKey('A')));
-    handleWindowEvent(key(WindowEventKind::keyDown, KeyId::unknown, '/'));     // outside the table: code 0
-    handleWindowEvent(key(WindowEventKind::keyDown, KeyId::enter, 13, true));  // Alt+Enter: full screen
-    handleWindowEvent(key(WindowEventKind::keyUp, KeyId::enter, 0, true));
-    handleWindowEvent(key(WindowEventKind::keyDown, KeyId::f1, 0, true));
+    handleWindowEvent(key(WindowEventKind::KeyDown, KeyId::Shift));
+    handleWindowEvent(key(WindowEventKind::KeyDown, platform::letterKey('A'), 'A'));
+    handleWindowEvent(key(WindowEventKind::KeyUp, KeyId::Shift));
+    handleWindowEvent(key(WindowEventKind::KeyUp, platform::letterKey('A')));
+    handleWindowEvent(key(WindowEventKind::KeyDown, KeyId::Unknown, '/'));     // outside the table: code 0
+    handleWindowEvent(key(WindowEventKind::KeyDown, KeyId::Enter, 13, true));  // Alt+Enter: full screen
+    handleWindowEvent(key(WindowEventKind::KeyUp, KeyId::Enter, 0, true));
+    handleWindowEvent(key(WindowEventKind::KeyDown, KeyId::F1, 0, true));
     const std::vector<InputEvent> events = queued();
     ASSERT_EQ(events.size(), 3u);
     expectEvent(events[0], InputEvent::keyDown, 0, 0, 0, 'A');
     expectEvent(events[1], InputEvent::keyUp, 0, 0, 0, 'A');
     expectEvent(events[2], InputEvent::keyDown, 0, 0, 0, '/');
-    handleWindowEvent(key(WindowEventKind::keyDown, KeyId::escape, 27));
-    handleWindowEvent(key(WindowEventKind::keyUp, KeyId::escape));
+    handleWindowEvent(key(WindowEventKind::KeyDown, KeyId::Escape, 27));
+    handleWindowEvent(key(WindowEventKind::KeyUp, KeyId::Escape));
     const std::vector<InputEvent> escape = queued();
     ASSERT_EQ(escape.size(), 2u);
     expectEvent(escape[0], InputEvent::keyDown, 0, 0, 53, 27);
@@ -108,7 +108,7 @@ TEST_F(WindowShellTest, KeysPostCodesAndTheKeyUpRepeatsTheCharacter) {
 
 TEST_F(WindowShellTest, CloseButtonEndsTheRun) {
     WindowEvent close;
-    close.kind = WindowEventKind::closeRequested;
+    close.kind = WindowEventKind::CloseRequested;
     handleWindowEvent(close);
     EXPECT_EQ(stage().quitState, 2);
     EXPECT_TRUE(queued().empty());

@@ -186,7 +186,7 @@ void installCrashHandler() {
 
     struct sigaction action {};
     action.sa_sigaction = &crashReport;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+    action.sa_flags = int(SA_SIGINFO | SA_ONSTACK | SA_RESETHAND);  // the same bits in sa_flags' int
     sigemptyset(&action.sa_mask);
     for (int signal : handledSignals) sigaction(signal, &action, nullptr);
 }

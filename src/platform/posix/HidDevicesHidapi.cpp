@@ -80,17 +80,17 @@ class HidapiSystem : public HidSystem {
     }
 
     std::unique_ptr<HidDevice> open(const std::string& path, HidOpenFailure& failure) override {
-        failure = HidOpenFailure::other;
+        failure = HidOpenFailure::Other;
         auto known = known_.find(path);
         if (known == known_.end()) return nullptr;
         if (access(path.c_str(), R_OK | W_OK) != 0) {
-            if (errno == EACCES || errno == EPERM) failure = HidOpenFailure::noPermission;
+            if (errno == EACCES || errno == EPERM) failure = HidOpenFailure::NoPermission;
             return nullptr;
         }
         hid_device* device = hid_open_path(path.c_str());
         if (!device) return nullptr;
         hid_set_nonblocking(device, 1);
-        failure = HidOpenFailure::none;
+        failure = HidOpenFailure::None;
         return std::make_unique<HidapiDevice>(device, known->second);
     }
 

@@ -24,10 +24,10 @@ bool showMessageBox(const std::string& caption, const std::string& text, Message
 }
 
 bool askOkCancel(const std::string& caption, const std::string& text) {
-    enum : int { okButton = 1, cancelButton = 2 };
+    enum : int { OkButton = 1, CancelButton = 2 };
     const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, okButton, "OK"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, cancelButton, "Cancel"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, OkButton, "OK"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, CancelButton, "Cancel"},
     };
     SDL_MessageBoxData box = {};
     box.flags = SDL_MESSAGEBOX_INFORMATION;
@@ -37,7 +37,7 @@ bool askOkCancel(const std::string& caption, const std::string& text) {
     box.numbuttons = 2;
     box.buttons = buttons;
     int chosen = 0;
-    return SDL_ShowMessageBox(&box, &chosen) == 0 && chosen == okButton;
+    return SDL_ShowMessageBox(&box, &chosen) == 0 && chosen == OkButton;
 }
 
 namespace {

@@ -52,65 +52,65 @@ KeyId keyIdOf(SDL_Keycode key) {
         case SDLK_KP_0:
             return keypadDigitKey(0);
         case SDLK_BACKSPACE:
-            return KeyId::backspace;
+            return KeyId::Backspace;
         case SDLK_TAB:
-            return KeyId::tab;
+            return KeyId::Tab;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            return KeyId::enter;
+            return KeyId::Enter;
         case SDLK_LSHIFT:
         case SDLK_RSHIFT:
-            return KeyId::shift;
+            return KeyId::Shift;
         case SDLK_LCTRL:
         case SDLK_RCTRL:
-            return KeyId::control;
+            return KeyId::Control;
         case SDLK_LALT:
         case SDLK_RALT:
-            return KeyId::alt;
+            return KeyId::Alt;
         case SDLK_CAPSLOCK:
-            return KeyId::capsLock;
+            return KeyId::CapsLock;
         case SDLK_ESCAPE:
-            return KeyId::escape;
+            return KeyId::Escape;
         case SDLK_SPACE:
-            return KeyId::space;
+            return KeyId::Space;
         case SDLK_PAGEUP:
-            return KeyId::pageUp;
+            return KeyId::PageUp;
         case SDLK_PAGEDOWN:
-            return KeyId::pageDown;
+            return KeyId::PageDown;
         case SDLK_END:
-            return KeyId::end;
+            return KeyId::End;
         case SDLK_HOME:
-            return KeyId::home;
+            return KeyId::Home;
         case SDLK_LEFT:
-            return KeyId::left;
+            return KeyId::Left;
         case SDLK_UP:
-            return KeyId::up;
+            return KeyId::Up;
         case SDLK_RIGHT:
-            return KeyId::right;
+            return KeyId::Right;
         case SDLK_DOWN:
-            return KeyId::down;
+            return KeyId::Down;
         case SDLK_DELETE:
-            return KeyId::deleteKey;
+            return KeyId::Delete;
         case SDLK_LGUI:
-            return KeyId::leftSystem;
+            return KeyId::LeftSystem;
         case SDLK_RGUI:
-            return KeyId::rightSystem;
+            return KeyId::RightSystem;
         case SDLK_APPLICATION:
-            return KeyId::menu;
+            return KeyId::Menu;
         case SDLK_KP_PLUS:
-            return KeyId::keypadPlus;
+            return KeyId::KeypadPlus;
         case SDLK_KP_MINUS:
-            return KeyId::keypadMinus;
+            return KeyId::KeypadMinus;
         case SDLK_NUMLOCKCLEAR:
-            return KeyId::numLock;
+            return KeyId::NumLock;
         case SDLK_SCROLLLOCK:
-            return KeyId::scrollLock;
+            return KeyId::ScrollLock;
         case SDLK_EQUALS:
-            return KeyId::equals;
+            return KeyId::Equals;
         case SDLK_MINUS:
-            return KeyId::minus;
+            return KeyId::Minus;
         default:
-            return KeyId::unknown;
+            return KeyId::Unknown;
     }
 }
 
@@ -192,51 +192,51 @@ void pointsToPixels(int32_t& x, int32_t& y) {
 }
 
 MouseButton buttonOf(Uint8 button) {
-    if (button == SDL_BUTTON_LEFT) return MouseButton::left;
-    if (button == SDL_BUTTON_RIGHT) return MouseButton::right;
-    return MouseButton::other;
+    if (button == SDL_BUTTON_LEFT) return MouseButton::Left;
+    if (button == SDL_BUTTON_RIGHT) return MouseButton::Right;
+    return MouseButton::Other;
 }
 
 bool translate(const SDL_Event& in, WindowEvent& out) {
     out = WindowEvent{};
     switch (in.type) {
         case SDL_QUIT:
-            out.kind = WindowEventKind::closeRequested;
+            out.kind = WindowEventKind::CloseRequested;
             return true;
         case SDL_WINDOWEVENT:
             switch (in.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
-                    out.kind = WindowEventKind::closeRequested;
+                    out.kind = WindowEventKind::CloseRequested;
                     return true;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    out.kind = WindowEventKind::resized;
+                    out.kind = WindowEventKind::Resized;
                     return true;
                 case SDL_WINDOWEVENT_EXPOSED:
-                    out.kind = WindowEventKind::exposed;
+                    out.kind = WindowEventKind::Exposed;
                     return true;
                 default:
                     return false;
             }
         case SDL_MOUSEMOTION:
-            out.kind = WindowEventKind::mouseMove;
+            out.kind = WindowEventKind::MouseMove;
             out.x = in.motion.x, out.y = in.motion.y;
             pointsToPixels(out.x, out.y);
             return true;
         case SDL_MOUSEWHEEL:
             if (in.wheel.y == 0) return false;
-            out.kind = WindowEventKind::mouseWheel;
+            out.kind = WindowEventKind::MouseWheel;
             out.wheel = in.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -in.wheel.y : in.wheel.y;
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            out.kind = in.type == SDL_MOUSEBUTTONDOWN ? WindowEventKind::mouseDown : WindowEventKind::mouseUp;
+            out.kind = in.type == SDL_MOUSEBUTTONDOWN ? WindowEventKind::MouseDown : WindowEventKind::MouseUp;
             out.x = in.button.x, out.y = in.button.y;
             out.button = buttonOf(in.button.button);
             pointsToPixels(out.x, out.y);
             return true;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            out.kind = in.type == SDL_KEYDOWN ? WindowEventKind::keyDown : WindowEventKind::keyUp;
+            out.kind = in.type == SDL_KEYDOWN ? WindowEventKind::KeyDown : WindowEventKind::KeyUp;
             out.key = keyIdOf(in.key.keysym.sym);
             if (in.type == SDL_KEYDOWN) {
                 const TypedCharacter typed = typedCharacter(in.key.keysym);
@@ -474,11 +474,11 @@ void warpPointer(int32_t x, int32_t y) {
 
 void showSystemCursor(SystemCursor cursor) {
     SdlWindow& state = sdl();
-    if (cursor == SystemCursor::hidden) {
+    if (cursor == SystemCursor::Hidden) {
         SDL_ShowCursor(SDL_DISABLE);
         return;
     }
-    SDL_Cursor* shown = cursor == SystemCursor::wait ? state.wait : state.arrow;
+    SDL_Cursor* shown = cursor == SystemCursor::Wait ? state.wait : state.arrow;
     if (shown) SDL_SetCursor(shown);
     SDL_ShowCursor(SDL_ENABLE);
 }

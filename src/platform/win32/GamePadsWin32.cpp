@@ -198,7 +198,7 @@ class Win32HidSystem : public HidSystem {
     }
 
     std::unique_ptr<HidDevice> open(const std::string& path, HidOpenFailure& failure) override {
-        failure = HidOpenFailure::other;
+        failure = HidOpenFailure::Other;
         HANDLE file =
             CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                         nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
@@ -210,7 +210,7 @@ class Win32HidSystem : public HidSystem {
         }
         auto device = std::make_unique<Win32HidDevice>(file, facts);
         if (!device->ready() || !device->startRead()) return nullptr;
-        failure = HidOpenFailure::none;
+        failure = HidOpenFailure::None;
         return device;
     }
 };

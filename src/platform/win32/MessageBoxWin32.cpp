@@ -19,7 +19,8 @@ HWND ownerWindow() {
 }  // namespace
 
 bool showMessageBox(const std::string& caption, const std::string& text, MessageIcon icon) {
-    UINT style = MB_OK | (icon == MessageIcon::Warning ? MB_ICONEXCLAMATION : MB_ICONINFORMATION);
+    // The MB_ flags are long constants; MessageBoxW takes them as a UINT.
+    auto style = UINT(MB_OK | (icon == MessageIcon::Warning ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
     return MessageBoxW(ownerWindow(), widen(text).c_str(), widen(caption).c_str(), style) != 0;
 }
 

@@ -42,12 +42,12 @@ struct SidedModifier {
     KeyId key;
 };
 inline constexpr std::array<SidedModifier, 6> sidedModifiers{{
-    {160, KeyId::shift},
-    {161, KeyId::shift},
-    {162, KeyId::control},
-    {163, KeyId::control},
-    {164, KeyId::alt},
-    {165, KeyId::alt},
+    {160, KeyId::Shift},
+    {161, KeyId::Shift},
+    {162, KeyId::Control},
+    {163, KeyId::Control},
+    {164, KeyId::Alt},
+    {165, KeyId::Alt},
 }};
 
 // Windows-1252 bytes 0x80 … 0x9F and the characters they stand for (0: byte not in use).
@@ -58,15 +58,15 @@ inline constexpr std::array<uint16_t, 32> windows1252High{
 
 }  // namespace virtualkeys
 
-// The key of a virtual-key code; keys the player does not know are `KeyId::unknown`.
+// The key of a virtual-key code; keys the player does not know are `KeyId::Unknown`.
 constexpr KeyId keyIdOfVirtualKey(uint32_t virtualKey) {
     for (const virtualkeys::VirtualKeyRange& range : virtualkeys::passedThrough)
         if (virtualKey >= range.first && virtualKey <= range.last) return KeyId(int32_t(virtualKey));
-    if (virtualKey == virtualkeys::equalsKey) return KeyId::equals;
-    if (virtualKey == virtualkeys::minusKey) return KeyId::minus;
+    if (virtualKey == virtualkeys::equalsKey) return KeyId::Equals;
+    if (virtualKey == virtualkeys::minusKey) return KeyId::Minus;
     for (const virtualkeys::SidedModifier& modifier : virtualkeys::sidedModifiers)
         if (modifier.virtualKey == virtualKey) return modifier.key;
-    return KeyId::unknown;
+    return KeyId::Unknown;
 }
 
 // The Windows-1252 byte of a UTF-16 code unit that WM_CHAR delivers; 0 when the character has none

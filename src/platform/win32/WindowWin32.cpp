@@ -176,12 +176,12 @@ MouseButton buttonOfMessage(UINT message) {
     switch (message) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONUP:
-            return MouseButton::left;
+            return MouseButton::Left;
         case WM_RBUTTONDOWN:
         case WM_RBUTTONUP:
-            return MouseButton::right;
+            return MouseButton::Right;
         default:
-            return MouseButton::other;
+            return MouseButton::Other;
     }
 }
 
@@ -190,7 +190,7 @@ void queueMouse(WindowEventKind kind, UINT message, LPARAM lParam) {
     event.kind = kind;
     event.x = GET_X_LPARAM(lParam);
     event.y = GET_Y_LPARAM(lParam);
-    if (kind != WindowEventKind::mouseMove) event.button = buttonOfMessage(message);
+    if (kind != WindowEventKind::MouseMove) event.button = buttonOfMessage(message);
     queueEvent(event);
 }
 
@@ -209,7 +209,7 @@ bool altHeldIn(LPARAM lParam) {
 
 void queueKey(HWND window, bool down, WPARAM virtualKey, LPARAM lParam) {
     WindowEvent event;
-    event.kind = down ? WindowEventKind::keyDown : WindowEventKind::keyUp;
+    event.kind = down ? WindowEventKind::KeyDown : WindowEventKind::KeyUp;
     event.key = keyIdOfVirtualKey(uint32_t(virtualKey));
     event.altHeld = altHeldIn(lParam);
     if (down) event.character = takeTypedCharacter(window);
@@ -236,7 +236,7 @@ void queueWheel(WPARAM wParam) {
     if (notches == 0) return;
     partial -= notches * WHEEL_DELTA;
     WindowEvent event;
-    event.kind = WindowEventKind::mouseWheel;
+    event.kind = WindowEventKind::MouseWheel;
     event.wheel = notches;
     queueEvent(event);
 }
@@ -254,17 +254,17 @@ void limitTrackingSize(HWND window, MINMAXINFO& limits) {
 LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_MOUSEMOVE:
-            queueMouse(WindowEventKind::mouseMove, message, lParam);
+            queueMouse(WindowEventKind::MouseMove, message, lParam);
             return 0;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
-            queueMouse(WindowEventKind::mouseDown, message, lParam);
+            queueMouse(WindowEventKind::MouseDown, message, lParam);
             return 0;
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
         case WM_MBUTTONUP:
-            queueMouse(WindowEventKind::mouseUp, message, lParam);
+            queueMouse(WindowEventKind::MouseUp, message, lParam);
             return 0;
         case WM_MOUSEWHEEL:
             queueWheel(wParam);
@@ -283,19 +283,19 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             break;
         case WM_SIZE:
             InvalidateRect(window, nullptr, FALSE);
-            queueSimple(WindowEventKind::resized);
+            queueSimple(WindowEventKind::Resized);
             return 0;
         case WM_PAINT: {
             PAINTSTRUCT paint;
             if (HDC dc = BeginPaint(window, &paint)) paintPicture(dc);
             EndPaint(window, &paint);
-            queueSimple(WindowEventKind::exposed);
+            queueSimple(WindowEventKind::Exposed);
             return 0;
         }
         case WM_ERASEBKGND:
             return 1;  // painting covers the whole client
         case WM_CLOSE:
-            queueSimple(WindowEventKind::closeRequested);
+            queueSimple(WindowEventKind::CloseRequested);
             return 0;
         case WM_GETMINMAXINFO:
             limitTrackingSize(window, *reinterpret_cast<MINMAXINFO*>(lParam));
@@ -452,7 +452,7 @@ bool pollWindowEvent(WindowEvent& event) {
     while (state.events.empty() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         // The window is never destroyed, so a quit message can only come from elsewhere: a close.
         if (message.message == WM_QUIT) {
-            queueSimple(WindowEventKind::closeRequested);
+            queueSimple(WindowEventKind::CloseRequested);
             break;
         }
         TranslateMessage(&message);
@@ -513,13 +513,13 @@ void warpPointer(int32_t x, int32_t y) {
 void showSystemCursor(SystemCursor cursor) {
     Win32Window& state = win32();
     switch (cursor) {
-        case SystemCursor::arrow:
+        case SystemCursor::Arrow:
             useCursor(state.arrow);
             break;
-        case SystemCursor::wait:
+        case SystemCursor::Wait:
             useCursor(state.wait);
             break;
-        case SystemCursor::hidden:
+        case SystemCursor::Hidden:
             useCursor(nullptr);
             break;
     }
