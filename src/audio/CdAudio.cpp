@@ -7,6 +7,7 @@
 #include "base/ByteReader.h"
 #include "base/Files.h"
 #include "base/Log.h"
+#include "base/Riff.h"
 #include "base/Session.h"
 #include "base/Text.h"
 #include "disc/CueSheet.h"
@@ -16,11 +17,6 @@
 namespace tovrank {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // A span of a file: the whole of a BIN, the sound data of a WAV.
 class FileSource final : public CdAudioSource {
@@ -118,30 +114,30 @@ void logTrackOutsideFile(int32_t number, const CdAudioSource& source) {
               static_cast<unsigned long long>(source.size()));
 }
 
-// RIFF chunks read from the file one header at a time: the image is never read whole.
+// RIFF chunks read from the file one header at a time, so that a CD image is never read whole (the
+// walker of in-memory RIFF data does not apply; its header reading does).
 std::optional<std::pair<uint64_t, uint64_t>> waveSoundData(std::FILE* file, uint64_t fileSize) {
-    constexpr size_t headerSize = 12, chunkHeaderSize = 8, formatSize = 16;
-    std::array<uint8_t, headerSize> header{};
+    constexpr size_t formatSize = 16;
+    std::array<uint8_t, riffFormHeaderSize> header{};
     if (!platform::seekFile(file, 0) || std::fread(header.data(), 1, header.size(), file) != header.size())
         return std::nullopt;
-    const ByteReader tags(header, Endian::Big);
-    if (tags.u32At(0) != fourCC("RIFF") || tags.u32At(8) != fourCC("WAVE")) return std::nullopt;
+    if (!isRiffForm(header, fourCC("WAVE"))) return std::nullopt;
     bool cdFormat = false;
-    uint64_t offset = headerSize;
-    while (offset + chunkHeaderSize <= fileSize) {
-        std::array<uint8_t, chunkHeaderSize + formatSize> chunk{};
+    uint64_t offset = riffFormHeaderSize;
+    while (offset + riffChunkHeaderSize <= fileSize) {
+        std::array<uint8_t, riffChunkHeaderSize + formatSize> chunk{};
         if (!platform::seekFile(file, offset)) return std::nullopt;
         const size_t got = std::fread(chunk.data(), 1, chunk.size(), file);
-        if (got < chunkHeaderSize) return std::nullopt;
-        const ByteReader bytes(std::span(chunk.data(), got), Endian::Little);
-        const uint32_t id = ByteReader(std::span(chunk.data(), 4), Endian::Big).u32At(0);
-        const uint64_t size = bytes.u32At(4);
-        const uint64_t dataAt = offset + chunkHeaderSize;
-        if (id == fourCC("fmt ") && size >= formatSize && got >= chunk.size()) {
-            cdFormat = bytes.u16At(8) == 1 && bytes.u16At(10) == 2 && bytes.u32At(12) == uint32_t(outputFrameRate) &&
-                       bytes.u16At(22) == 16;
+        const std::optional<RiffChunkHeader> chunkHeader = readRiffChunkHeader(std::span(chunk.data(), got));
+        if (!chunkHeader) return std::nullopt;
+        const uint64_t size = chunkHeader->size;
+        const uint64_t dataAt = offset + riffChunkHeaderSize;
+        if (chunkHeader->id == fourCC("fmt ") && size >= formatSize && got >= chunk.size()) {
+            const ByteReader format(Bytes(chunk).subspan(riffChunkHeaderSize), Endian::Little);
+            cdFormat = format.u16At(0) == 1 && format.u16At(2) == 2 &&
+                       format.u32At(4) == uint32_t(outputFrameRate) && format.u16At(14) == 16;
         }
-        if (id == fourCC("data")) {
+        if (chunkHeader->id == fourCC("data")) {
             if (!cdFormat) return std::nullopt;
             return std::pair(dataAt, std::min(size, fileSize - dataAt));
         }
@@ -152,7 +148,7 @@ std::optional<std::pair<uint64_t, uint64_t>> waveSoundData(std::FILE* file, uint
 
 FileHandle openForReading(const std::string& path) {
     if (platform::pathIsFolder(path)) return nullptr;
-    return FileHandle(platform::openFile(path, "rb"));
+    return openFileHandle(path, "rb");
 }
 
 bool endsWithCue(const std::string& path) {

@@ -6,14 +6,13 @@
 #include <optional>
 
 #include "base/Files.h"
+#include "base/Riff.h"
 
 namespace tovrank {
 
 namespace {
 
 constexpr size_t shortestWaveFile = 45;  // more than a bare 44-byte header
-constexpr size_t firstChunkOffset = 12;
-constexpr size_t chunkHeaderSize = 8;
 constexpr size_t formatChunkMinimum = 16;
 constexpr uint16_t pcmFormatTag = 1;
 
@@ -29,25 +28,20 @@ struct WaveChunks {
     std::optional<Bytes> data;
 };
 
-WaveFormat readFormat(const ByteReader& chunk) {
+WaveFormat readFormat(Bytes data) {
+    const ByteReader chunk(data, Endian::Little);
     return {chunk.u16At(0), chunk.u16At(2), chunk.u32At(4), chunk.u16At(14)};
 }
 
-// Walks the chunks after the RIFF header. Sizes running past the end are cut to the bytes there;
-// odd sizes are followed by a pad byte; a later chunk of the same kind replaces an earlier one.
+// The chunks after the RIFF header. A chunk running past the end keeps the bytes there and is the
+// last; a later chunk of the same kind replaces an earlier one.
 WaveChunks findChunks(Bytes bytes) {
-    const ByteReader file(bytes, Endian::Little);
-    const ByteReader tags(bytes, Endian::Big);  // identifiers read as four-character codes
     WaveChunks chunks;
-    size_t offset = firstChunkOffset;
-    while (file.hasAt(offset, chunkHeaderSize)) {
-        const uint32_t id = tags.u32At(offset);
-        const size_t dataAt = offset + chunkHeaderSize;
-        const size_t size = std::min<size_t>(file.u32At(offset + 4), file.size() - dataAt);
-        const ByteReader chunk = file.sub(dataAt, size);
-        if (id == fourCC("fmt ") && size >= formatChunkMinimum) chunks.format = readFormat(chunk);
-        if (id == fourCC("data")) chunks.data = chunk.data();
-        offset = dataAt + size + (size & 1);
+    for (RiffWalker walk(bytes, riffFormHeaderSize); const std::optional<RiffChunk> chunk = walk.chunk();
+         walk.next()) {
+        if (chunk->id == fourCC("fmt ") && chunk->data.size() >= formatChunkMinimum)
+            chunks.format = readFormat(chunk->data);
+        if (chunk->id == fourCC("data")) chunks.data = chunk->data;
     }
     return chunks;
 }
@@ -76,9 +70,7 @@ std::vector<int16_t> convertSamples(Bytes data, uint16_t bitsPerSample) {
 }  // namespace
 
 std::unique_ptr<SoundSample> decodeWaveFile(Bytes file) {
-    if (file.size() < shortestWaveFile) return nullptr;
-    const ByteReader tags(file, Endian::Big);
-    if (tags.u32At(0) != fourCC("RIFF") || tags.u32At(8) != fourCC("WAVE")) return nullptr;
+    if (file.size() < shortestWaveFile || !isRiffForm(file, fourCC("WAVE"))) return nullptr;
 
     const WaveChunks chunks = findChunks(file);
     if (!chunks.format || !chunks.data || !isSupported(*chunks.format)) return nullptr;

@@ -121,8 +121,16 @@ std::string joinPath(std::string_view folder, std::string_view name) {
     return appendComponent(std::string(folder), name);
 }
 
+FileHandle openFileHandle(const std::string& hostPath, const char* mode) {
+    return FileHandle(platform::openFile(hostPath, mode));
+}
+
+bool closeFileHandle(FileHandle file) {
+    return file && std::fclose(file.release()) == 0;
+}
+
 std::optional<std::vector<uint8_t>> readWholeFile(const std::string& hostPath) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(platform::openFile(hostPath, "rb"), &std::fclose);
+    const FileHandle file = openFileHandle(hostPath, "rb");
     if (!file || platform::pathIsFolder(hostPath)) return std::nullopt;
     std::vector<uint8_t> data;
     uint8_t block[65536];
@@ -138,7 +146,7 @@ ReplacementFile::ReplacementFile(std::string hostPath) : hostPath_(std::move(hos
     constexpr int maxAttempts = 100;
     for (int attempt = 0; attempt < maxAttempts && !stream_; ++attempt) {
         temporaryPath_ = hostPath_ + "." + std::to_string(attempt) + ".tmp";
-        stream_ = platform::createNewFile(temporaryPath_);
+        stream_.reset(platform::createNewFile(temporaryPath_));
         if (!stream_ && !platform::pathExists(temporaryPath_)) break;  // the folder refuses files
     }
 }
@@ -147,8 +155,8 @@ ReplacementFile::~ReplacementFile() { discard(); }
 
 bool ReplacementFile::commit() {
     if (!stream_) return false;
-    const bool written = !std::ferror(stream_) && platform::syncFile(stream_);
-    const bool closed = std::fclose(std::exchange(stream_, nullptr)) == 0;
+    const bool written = !std::ferror(stream_.get()) && platform::syncFile(stream_.get());
+    const bool closed = closeFileHandle(std::move(stream_));
     if (written && closed && platform::replaceFile(temporaryPath_, hostPath_)) return true;
     platform::removeFile(temporaryPath_);
     return false;
@@ -156,7 +164,7 @@ bool ReplacementFile::commit() {
 
 void ReplacementFile::discard() {
     if (!stream_) return;
-    std::fclose(std::exchange(stream_, nullptr));
+    stream_.reset();
     platform::removeFile(temporaryPath_);
 }
 

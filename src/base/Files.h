@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,17 @@ std::string joinPath(std::string_view folder, std::string_view name);
 
 std::optional<std::vector<uint8_t>> readWholeFile(const std::string& hostPath);
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+// The owner of an open file: closes it when dropped. An owner of a written file, whose close result
+// matters, closes it with closeFileHandle().
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+// The host file opened in fopen's `mode`; null when it cannot be opened.
+FileHandle openFileHandle(const std::string& hostPath, const char* mode);
+// Closes the file now; true when everything written to it reached the file.
+bool closeFileHandle(FileHandle file);
+
 // A file written under a temporary name in the folder of `hostPath` and moved over it only when
 // complete and on disk, so that a failure part-way (a full disk, a crash) leaves the old file as it
 // was. Dropped without commit(), the temporary file is removed.
@@ -40,7 +52,7 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     // Where to write; nothing when the temporary file could not be made.
-    std::FILE* stream() const { return stream_; }
+    std::FILE* stream() const { return stream_.get(); }
     // Syncs the bytes written and moves them over the file. False, with the old file intact and the
     // temporary file gone, when any write failed or the move could not be made.
     bool commit();
@@ -50,7 +62,7 @@ private:
 
     std::string hostPath_;
     std::string temporaryPath_;
-    std::FILE* stream_ = nullptr;
+    FileHandle stream_;
 };
 
 // Writes a whole file through a ReplacementFile; true when the file holds the bytes.

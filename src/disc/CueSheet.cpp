@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/Files.h"
 #include "platform/Platform.h"
 
 namespace tovrank {
@@ -199,7 +200,7 @@ CueDataTrack parseCueSheet(std::string_view text) {
 }
 
 std::optional<std::string> readCueText(const std::string& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(platform::openFile(path, "rb"), &std::fclose);
+    const FileHandle file = openFileHandle(path, "rb");
     if (!file || platform::pathIsFolder(path)) return std::nullopt;
     std::string text(maxSheetBytes, '\0');
     text.resize(std::fread(text.data(), 1, text.size(), file.get()));

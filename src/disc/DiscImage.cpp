@@ -69,12 +69,12 @@ bool openImage(DiscImage& image, std::string& path) {
         logPrintf("[disc] %s: %s\n", path.c_str(), std::strerror(EISDIR));
         return false;
     }
-    image.file.reset(platform::openFile(path, "rb"));
+    image.file = openFileHandle(path, "rb");
     int error = errno;
     if (!image.file) {
         auto matched = resolveHostPath(path);
         if (matched && *matched != path && !platform::pathIsFolder(*matched)) {
-            image.file.reset(platform::openFile(*matched, "rb"));
+            image.file = openFileHandle(*matched, "rb");
             if (image.file) path = *matched;
         }
     }

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "base/Files.h"
 #include "disc/UnpackProgress.h"
 
 namespace tovrank {
@@ -20,13 +21,9 @@ constexpr const char* skippedDiscFolders[] = {"Catalog", "VFW"};
 
 using DiscSector = std::array<uint8_t, discSectorSize>;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // An open image being read.
 struct DiscImage {
-    std::unique_ptr<std::FILE, FileCloser> file;
+    FileHandle file;
     bool rawSectors = false;
     int headerSize = 0;  // 16 (mode 1) or 24 (mode 2); raw images only
     uint64_t fileSize = 0;

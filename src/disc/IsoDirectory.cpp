@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/ByteReader.h"
@@ -203,10 +204,10 @@ class PlanCopier {
         image_.writeBudget -= entry.dataLength;
         if (!report(entry.shownName)) return false;
         // Written in place: the whole unpack goes to a staging folder that is used only when complete.
-        std::unique_ptr<std::FILE, FileCloser> out(platform::openFile(entry.path, "wb"));
+        FileHandle out = openFileHandle(entry.path, "wb");
         if (!out) return false;
-        bool copied = copyData(entry, out.get());
-        return std::fclose(out.release()) == 0 && copied;
+        const bool copied = copyData(entry, out.get());
+        return closeFileHandle(std::move(out)) && copied;
     }
 
     // The file's data, whole sectors read and the rest of the last one left out of the write.

@@ -21,10 +21,8 @@ constexpr uint64_t trailerSize = 16;
 constexpr size_t entryFixedSize = 19;  // name length, offset, sizes and method around the name
 constexpr size_t longestPath = 599;
 
-using FileHandle = std::unique_ptr<FILE, int (*)(FILE*)>;
-
 struct ProgramPack {
-    FileHandle file{nullptr, &std::fclose};
+    FileHandle file;
     uint64_t fileSize = 0;
     std::string baseFolder;
     std::vector<PackEntry> entries;
@@ -154,7 +152,7 @@ bool loadProgramPackFrom(const std::string& programPath, std::string_view baseFo
     ProgramPack& pack = programPack();
     if (!pack.entries.empty()) return true;
     if (programPath.empty()) return false;
-    FileHandle file(platform::openFile(programPath, "rb"), &std::fclose);
+    FileHandle file = openFileHandle(programPath, "rb");
     if (!file) return false;
     auto fileSize = platform::openFileSize(file.get());
     if (!fileSize) return false;

@@ -1,7 +1,7 @@
 // What the XObjects ask of subsystems outside the extensions: the stage, CD audio, printing and the
 // saved-game dialog. Every operation has a default, so the XObjects work on their own in tests; the
-// shell installs the real operations at start-up. The defaults of subsystems that are not built yet
-// say so on the log; by default there are no CD tracks.
+// shell installs the real operations at start-up. By default printing and the saved-game window only
+// log that this program lacks them, and there are no CD tracks.
 #pragma once
 
 #include <cstdint>

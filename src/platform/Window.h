@@ -117,7 +117,7 @@ void enableHighDpiAwareness();
 // Nothing when no display can be reached.
 bool queryDisplayArea(DisplayArea& area);
 
-// Whether this build has a window backend at all (the Windows one comes later).
+// Whether this build has a window backend (SDL or Win32); without one a run plays without a window.
 bool windowBackendBuilt();
 // Creates and shows the window; false when the system offers no window.
 bool createWindow(const WindowSettings& settings);

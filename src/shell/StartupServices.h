@@ -1,4 +1,4 @@
-// The steps of start-up and of the main loop that belong to subsystems built separately: finding
+// The steps of start-up and of the main loop that belong to subsystems outside the shell: finding
 // the game data and its INI files, editions and language, texture packs, movies inside the game's
 // programs, CD audio, audio output, the window and the songs menu. Each is one operation in this
 // table; the game data, INI files, editions, language and first movie are those of GameData.h, the

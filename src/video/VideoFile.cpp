@@ -7,15 +7,13 @@
 
 #include "base/Files.h"
 #include "base/Log.h"
+#include "base/Riff.h"
 
 namespace tovrank {
 
 namespace {
 
 constexpr size_t shortestVideoFile = 64;
-constexpr size_t firstChunkOffset = 12;
-constexpr size_t chunkHeaderSize = 8;
-constexpr size_t listTypeSize = 4;
 constexpr double defaultMicrosecondsPerFrame = 1000000.0 / 15;
 constexpr size_t largestSkippedFrame = 9;  // chunks this small carry no picture: the previous one stays
 
@@ -38,15 +36,6 @@ struct MoviContents {
     std::vector<size_t> frameOffsets;
     std::vector<size_t> frameSizes;
     std::vector<uint8_t> soundBytes;
-};
-
-// The file's numbers are little-endian; its codes are compared as big-endian four-character codes.
-struct RiffFile {
-    ByteReader numbers;
-    ByteReader codes;
-
-    explicit RiffFile(Bytes bytes) : numbers(bytes, Endian::Little), codes(bytes, Endian::Big) {}
-    size_t size() const { return numbers.size(); }
 };
 
 bool isCinepakCode(uint32_t code) {
@@ -92,56 +81,49 @@ bool endsWith(uint32_t code, const char (&suffix)[3]) {
     return (code & 0xFFFF) == (uint32_t(uint8_t(suffix[0])) << 8 | uint8_t(suffix[1]));
 }
 
-// Walks the chunks of the "movi" list, stepping into the lists inside it (the "rec " lists of
-// interleaved files) without recursion, so no nesting depth can exhaust the stack. Stops at the
-// first chunk whose data would run past the end of the file.
-void scanMovi(const RiffFile& file, size_t begin, size_t end, MoviContents& contents) {
-    size_t offset = begin;
-    while (offset <= end && end - offset >= chunkHeaderSize) {
-        const uint32_t code = file.codes.u32At(offset);
-        const size_t size = file.numbers.u32At(offset + 4);
-        const size_t dataAt = offset + chunkHeaderSize;
-        if (!file.numbers.hasAt(dataAt, size)) return;
-        if (code == fourCC("LIST")) {
-            offset = dataAt + listTypeSize;
+// Walks the chunks of the "movi" list (which holds the chunks from `list`'s type to its end), stepping
+// into the lists inside it (the "rec " lists of interleaved files). Stops at the first chunk whose
+// data would run past the end of the file.
+void scanMovi(Bytes file, const RiffChunk& list, MoviContents& contents) {
+    RiffWalker walk(file, list.dataOffset + riffListTypeSize, list.dataOffset + list.data.size());
+    while (const std::optional<RiffChunk> chunk = walk.chunk()) {
+        if (!chunk->complete()) return;
+        if (chunk->id == fourCC("LIST")) {
+            walk.enterList();
             continue;
         }
-        if (endsWith(code, "wb")) {
-            const Bytes data = file.numbers.bytesAt(dataAt, size);
-            contents.soundBytes.insert(contents.soundBytes.end(), data.begin(), data.end());
-        } else if (endsWith(code, "db") || endsWith(code, "dc")) {
-            contents.frameOffsets.push_back(dataAt);
-            contents.frameSizes.push_back(size);
+        if (endsWith(chunk->id, "wb")) {
+            contents.soundBytes.insert(contents.soundBytes.end(), chunk->data.begin(), chunk->data.end());
+        } else if (endsWith(chunk->id, "db") || endsWith(chunk->id, "dc")) {
+            contents.frameOffsets.push_back(chunk->dataOffset);
+            contents.frameSizes.push_back(chunk->size);
         }
-        offset = dataAt + size + (size & 1);
+        walk.next();
     }
 }
 
 // Walks the top-level chunks, stepping into the header lists and scanning the "movi" list.
-void walkChunks(const RiffFile& file, AviHeaders& headers, MoviContents& contents) {
-    size_t offset = firstChunkOffset;
-    while (file.numbers.hasAt(offset, chunkHeaderSize)) {
-        const uint32_t code = file.codes.u32At(offset);
-        const size_t size = file.numbers.u32At(offset + 4);
-        const size_t dataAt = offset + chunkHeaderSize;
-        const ByteReader data = file.numbers.sub(dataAt, size);
-        const ByteReader codes = file.codes.sub(dataAt, size);
-        if (code == fourCC("LIST")) {
-            const uint32_t listType = codes.u32At(0);
+void walkChunks(Bytes file, AviHeaders& headers, MoviContents& contents) {
+    RiffWalker walk(file, riffFormHeaderSize);
+    while (const std::optional<RiffChunk> chunk = walk.chunk()) {
+        // Numbers are little-endian; codes inside the data compare as big-endian four-character codes.
+        const ByteReader data(chunk->data, Endian::Little);
+        const ByteReader codes(chunk->data, Endian::Big);
+        if (chunk->id == fourCC("LIST")) {
+            const uint32_t listType = chunk->listType();
             if (listType == fourCC("hdrl") || listType == fourCC("strl")) {
-                offset = dataAt + listTypeSize;
+                walk.enterList();
                 continue;
             }
-            if (listType == fourCC("movi"))
-                scanMovi(file, dataAt + listTypeSize, std::min(dataAt + size, file.size()), contents);
-        } else if (code == fourCC("avih")) {
+            if (listType == fourCC("movi")) scanMovi(file, *chunk, contents);
+        } else if (chunk->id == fourCC("avih")) {
             readAviHeader(data, headers);
-        } else if (code == fourCC("strh")) {
+        } else if (chunk->id == fourCC("strh")) {
             readStreamHeader(data, codes, headers);
-        } else if (code == fourCC("strf")) {
+        } else if (chunk->id == fourCC("strf")) {
             readStreamFormat(data, codes, headers);
         }
-        offset = dataAt + size + (size & 1);
+        walk.next();
     }
 }
 
@@ -195,14 +177,11 @@ void restartDecoding(VideoFile& video) {
 }  // namespace
 
 std::shared_ptr<VideoFile> openVideoBytes(std::vector<uint8_t> file, std::string_view path) {
-    const RiffFile riff(file);
-    if (file.size() < shortestVideoFile || riff.codes.u32At(0) != fourCC("RIFF") ||
-        riff.codes.u32At(8) != fourCC("AVI "))
-        return nullptr;
+    if (file.size() < shortestVideoFile || !isRiffForm(file, fourCC("AVI "))) return nullptr;
 
     AviHeaders headers;
     MoviContents contents;
-    walkChunks(riff, headers, contents);
+    walkChunks(file, headers, contents);
     if (!isPlayableCinepak(headers, contents)) {
         logPrintf("video %.*s: geen Cinepak-AVI\n", int(path.size()), path.data());
         return nullptr;

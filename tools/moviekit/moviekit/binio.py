@@ -14,7 +14,6 @@ def fourcc(code):
     return code.ljust(4, b" ")
 
 
-
 def u16(value, what="value"):
     return _pack(">H", value, 0, 0xFFFF, what)
 
@@ -23,13 +22,10 @@ def s16(value, what="value"):
     return _pack(">h", value, -0x8000, 0x7FFF, what)
 
 
-
-
 def word16(value, what="value"):
     """A 16-bit field that may be given signed or unsigned (stored as two's complement)."""
     check_range(value, -0x8000, 0xFFFF, what)
     return struct.pack(">H", value & 0xFFFF)
-
 
 
 def check_range(value, low, high, what):
@@ -50,7 +46,6 @@ def pascal_string(data, what="text"):
     if len(data) > 255:
         raise MovieKitError(f"{what} is {len(data)} bytes long; at most 255 fit in a length byte")
     return bytes([len(data)]) + data
-
 
 
 def encode_text(text, what="text"):

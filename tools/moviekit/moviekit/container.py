@@ -156,7 +156,7 @@ class ChunkContainer:
                                     entry_count, -1, -1, -1))
         for code, length, offset, flags in entries:
             out += self._code(code) + struct.pack(n("IIHHi"), length & 0xFFFFFFFF, offset & 0xFFFFFFFF,
-                                                   flags, 0, 0)
+                                                  flags, 0, 0)
         for _ in range(self.free_entries):
             out += self._code(b"free") + struct.pack(n("IIHHi"), 0, 0, 12, 0, 0)
         return bytes(out)

@@ -917,4 +917,3 @@ def disassemble(code, names=(), literal_size=8):
                 text += f"  ; -> {offset - operand}"
         lines.append(text)
     return lines
-

@@ -70,6 +70,8 @@ class Constant(Node):
     minus sign (-1), `text` for a float as written."""
     negated = False
     text = None
+
+
 class ListLiteral(Node): """items."""
 class PropListLiteral(Node): """pairs: [(key, value)]."""
 class Variable(Node): """name."""

@@ -181,7 +181,7 @@ class CastLib:
         version, older = resolve_version(file_version, layout)
         container = ChunkContainer(byte_order, self.form_type, version)
         container.add("VWCF", config_payload(version, older, first_member=self.first_member,
-                                              last_member=self.last_member), owner=MOVIE_OWNER)
+                                             last_member=self.last_member), owner=MOVIE_OWNER)
         ctx = BuildContext(older, version, libraries or [self], FontMap())
         write_library(container, ctx, self, MOVIE_OWNER)
         add_font_map(container, ctx.fonts)

@@ -288,7 +288,7 @@ def stxt(payload):
 
 def font_names(payload):
     """{font number: name} of an Fmap payload."""
-    map_length, names_length, used = be32(payload, 0), be32(payload, 4), be32(payload, 16)
+    map_length, used = be32(payload, 0), be32(payload, 16)
     fonts = {}
     position = 36
     while position <= map_length and len(fonts) < used:

@@ -229,5 +229,6 @@ class PictureFileTests(unittest.TestCase):
         self.assertEqual(differing, 0)
         self.assertEqual(record.specific[:10], members[1][1].specific[:10])
 
+
 if __name__ == "__main__":
     unittest.main()

@@ -83,7 +83,7 @@ class ListingTests(unittest.TestCase):
             ('put "x" after p', ["opPushLiteral 'x'", "opPushSymbol p", "opPut 35"]),
             ('put "x" after b', ["opPushLiteral 'x'", "opPushInt 16", "opPut 36"]),
             ('y = 1\nz = 2\nput "x" before z', ["opPushInt 1", "opSetLocal y", "opPushInt 2", "opSetLocal z",
-                                               "opPushLiteral 'x'", "opPushInt 8", "opPut 53"]),
+                                                "opPushLiteral 'x'", "opPushInt 8", "opPut 53"]),
             ('put "x" into field "f"', ["opPushLiteral 'x'", "opPushLiteral 'f'", "opPushZero", "opPut 22"]),
             ('put "x" after field 3 of castLib 2', ["opPushLiteral 'x'", "opPushInt 3", "opPushInt 2", "opPut 38"]),
             ('put "x" into member "m"', ["opPushLiteral 'x'", "opPushLiteral 'm'", "opPushZero", "opPut 22"]),
@@ -92,17 +92,17 @@ class ListingTests(unittest.TestCase):
     def test_chunks_put_and_delete(self):
         zeros = ["opPushZero"] * 2
         checked_listings(self, (
-            ("put char 2 to 4 of a", ["opPushInt 2", "opPushInt 4"] + zeros * 3 + ["opGetParam a", "opGetChunk",
-                                                                                 "opArgListNoResult 1",
-                                                                                 "opCallExternal put"]),
+            ("put char 2 to 4 of a",
+             ["opPushInt 2", "opPushInt 4"] + zeros * 3 +
+             ["opGetParam a", "opGetChunk", "opArgListNoResult 1", "opCallExternal put"]),
             ('put "x" into word 2 of y',
              ["opPushLiteral 'x'"] + zeros + ["opPushInt 2", "opPushZero"] + zeros * 2 + ["opPushZero",
                                                                                           "opPutChunk 21"]),
             ('put "x" before char 1 to 2 of line 3 of field "f"',
              ["opPushLiteral 'x'", "opPushInt 1", "opPushInt 2"] + zeros * 2 +
              ["opPushInt 3", "opPushZero", "opPushLiteral 'f'", "opPushZero", "opPutChunk 54"]),
-            ("delete item 2 of g", zeros * 2 + ["opPushInt 2", "opPushZero"] + zeros + ["opPushSymbol g",
-                                                                                      "opDeleteChunk 1"]),
+            ("delete item 2 of g",
+             zeros * 2 + ["opPushInt 2", "opPushZero"] + zeros + ["opPushSymbol g", "opDeleteChunk 1"]),
             ("delete line a of field 1", zeros * 3 + ["opGetParam a", "opPushZero", "opPushInt 1", "opPushZero",
                                                       "opDeleteChunk 6"]),
             # A word of chars cannot be one range: the chars are taken first, then the word of them.

@@ -246,7 +246,7 @@ class ScriptsInMoviesTests(unittest.TestCase):
                 movie = Movie(layout=layout)
                 cast = movie.cast
                 cast.bitmap([[1]])
-                movie_script = cast.script("on startMovie\n opPushSymbol #Go\nend", number=5)
+                cast.script("on startMovie\n opPushSymbol #Go\nend", number=5)
                 picture = cast.bitmap([[2]], number=7)
                 picture.script = "on mouseUp me\n opPushSymbol #go\nend"
                 parsed = reader.ChunkFile(movie.to_bytes())
