@@ -38,7 +38,7 @@ void spriteBoxCommand(LingoValue&, const LingoValue* arguments, int count) {
     sprite.width = wrappingSub(right, left);
     sprite.height = wrappingSub(bottom, top);
     // The registration point of the stretched member decides where the location puts the box.
-    const SpriteRect rect = spriteRect(context, channel);
+    const Rect rect = spriteRect(context, channel);
     sprite.locH = wrappingAdd(sprite.locH, wrappingSub(left, rect.left));
     sprite.locV = wrappingAdd(sprite.locV, wrappingSub(top, rect.top));
     context.dirty = true;
@@ -47,7 +47,7 @@ void spriteBoxCommand(LingoValue&, const LingoValue* arguments, int count) {
 // rollOver(channel): whether the pointer is over that sprite; rollOver(): the topmost sprite under it.
 void rollOverCommand(LingoValue& result, const LingoValue* arguments, int count) {
     const MovieContext& context = currentContext();
-    const ContextPoint pointer = pointerInContext(context);
+    const Point pointer = pointerInContext(context);
     if (count >= 1) {
         result = LingoValue::integer(
             hitTestSprite(context, toInteger(arguments[0]), pointer.x, pointer.y) ? 1 : 0);
@@ -57,12 +57,12 @@ void rollOverCommand(LingoValue& result, const LingoValue* arguments, int count)
 }
 
 void constrainHCommand(LingoValue& result, const LingoValue* arguments, int count) {
-    const SpriteRect rect = spriteRect(integerArgument(arguments, count, 0));
+    const Rect rect = spriteRect(integerArgument(arguments, count, 0));
     result = LingoValue::integer(constrained(integerArgument(arguments, count, 1), rect.left, rect.right));
 }
 
 void constrainVCommand(LingoValue& result, const LingoValue* arguments, int count) {
-    const SpriteRect rect = spriteRect(integerArgument(arguments, count, 0));
+    const Rect rect = spriteRect(integerArgument(arguments, count, 0));
     result = LingoValue::integer(constrained(integerArgument(arguments, count, 1), rect.top, rect.bottom));
 }
 

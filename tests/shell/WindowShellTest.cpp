@@ -20,7 +20,7 @@ class WindowShellTest : public testing::Test {
         resetStageState();
         resetInputQueue();
         resetWindowShellState();
-        windowShellState().stageRect = StageRect{30, 10, 670, 490};  // a 700x500 client
+        windowShellState().stageRect = Rect{30, 10, 670, 490};  // a 700x500 client
     }
     void TearDown() override {
         resetStageState();
