@@ -39,10 +39,14 @@ struct Rect {
     // No pixel inside: also when an edge lies beyond its opposite.
     constexpr bool empty() const { return left >= right || top >= bottom; }
 
-    constexpr bool contains(int32_t x, int32_t y) const { return x >= left && x < right && y >= top && y < bottom; }
+    constexpr bool contains(int32_t x, int32_t y) const {
+        return x >= left && x < right && y >= top && y < bottom;
+    }
     constexpr bool contains(Point point) const { return contains(point.x, point.y); }
 
-    constexpr Rect offset(int32_t dx, int32_t dy) const { return Rect{left + dx, top + dy, right + dx, bottom + dy}; }
+    constexpr Rect offset(int32_t dx, int32_t dy) const {
+        return Rect{left + dx, top + dy, right + dx, bottom + dy};
+    }
     // The pixels both hold; Rect{} when they share none.
     constexpr Rect intersection(const Rect& other) const {
         const Rect common{std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),

@@ -25,7 +25,7 @@ struct BasicImageView {
         : pixels(rows), width(viewWidth), height(viewHeight), stride(rowStride) {}
     // A writable view is also a read-only one.
     template <typename Writable>
-        requires std::is_same_v<Pixel, const Writable>
+    requires std::is_same_v<Pixel, const Writable>
     constexpr BasicImageView(const BasicImageView<Writable>& view)  // NOLINT(google-explicit-constructor)
         : BasicImageView(view.pixels, view.width, view.height, view.stride) {}
 

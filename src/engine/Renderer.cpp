@@ -76,7 +76,7 @@ void drawTextSprite(const SpriteDraw& draw) {
     const TextImage* image = textImageFor(renderer().textImages, *text, stage().argbPalette, draw.caret);
     if (!image || image->width <= 0 || image->height <= 0) return;
     const Rect bounds{draw.rect.left, draw.rect.top, draw.rect.left + image->width,
-                            draw.rect.top + image->height};
+                      draw.rect.top + image->height};
     PixelSpan span;
     if (!clipToArea(draw.area, bounds, span)) return;
     std::vector<int32_t>& columns = renderer().sourceColumns;
@@ -146,7 +146,7 @@ void drawRichTextSprite(const SpriteDraw& draw) {
     const int32_t height = draw.member.richTextHeight;
     if (!picture || width <= 0 || height <= 0 || picture->size() < size_t(width) * size_t(height)) return;
     const Rect bounds{draw.rect.left, draw.rect.top, std::min(draw.rect.right, draw.rect.left + width),
-                            std::min(draw.rect.bottom, draw.rect.top + height)};
+                      std::min(draw.rect.bottom, draw.rect.top + height)};
     PixelSpan unclipped;
     if (!clipToArea(draw.area, bounds, unclipped)) return;
     // The picture is not stretched: it keeps its own size from the sprite's corner.

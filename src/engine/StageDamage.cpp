@@ -177,7 +177,8 @@ const StageAreas& changedStageAreas(uint32_t clock) {
         }
         if (result.areas.size() > maxAreas) {
             Rect box = result.areas.front();
-            for (const Rect& area : result.areas) box = boundingBox(box, area);
+            for (const Rect& area : result.areas)
+                box = boundingBox(box, area);
             result.areas.assign(1, box);
         }
     }

@@ -109,8 +109,8 @@ uint32_t textDrawColor(const DecodedText& text, const ArgbPalette& palette) {
 void buildTextImage(const DecodedText& text, const ArgbPalette& palette, bool caret, TextImage& image) {
     const TextBox box = textBoxOf(text);
     std::vector<uint32_t> textPixels(size_t(box.textWidth) * size_t(box.textHeight));
-    renderText(text, ImageView(textPixels.data(), box.textWidth, box.textHeight), textDrawColor(text, palette),
-               caret);
+    renderText(text, ImageView(textPixels.data(), box.textWidth, box.textHeight),
+               textDrawColor(text, palette), caret);
     markBackground(textPixels, text.backColor);
     castTextShadow(textPixels, box.textWidth, box.textHeight, text.textShadow);
     if (box.frame > 0)

@@ -146,7 +146,8 @@ int32_t renderTextWithFont(const DecodedText& text, const platform::Font* font, 
         const int32_t x = alignmentShift(text.alignment, width, lineWidth);
         if (!line.empty()) font->drawLine(line, x, int32_t(top), ink, target);
         if (last && caret)
-            fillRect(destination, Rect{lineWidth + x + 1, int32_t(top), lineWidth + x + 2, int32_t(top) + lineHeight},
+            fillRect(destination,
+                     Rect{lineWidth + x + 1, int32_t(top), lineWidth + x + 2, int32_t(top) + lineHeight},
                      ink);
     }
     return needed;

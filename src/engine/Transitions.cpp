@@ -466,7 +466,7 @@ std::optional<Rect> changedStageArea(const uint32_t* previous, const uint32_t* n
 }
 
 std::optional<Rect> transitionArea(bool changeArea, const uint32_t* previous, const uint32_t* next,
-                                        int32_t s) {
+                                   int32_t s) {
     if (!changeArea) return Rect{0, 0, stageWidth, stageHeight};
     return changedStageArea(previous, next, s);
 }

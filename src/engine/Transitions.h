@@ -33,7 +33,7 @@ std::optional<Rect> changedStageArea(const uint32_t* previous, const uint32_t* n
 // The area a transition animates: the whole stage, or with `changeArea` only the changed area. Nothing
 // when `changeArea` is set and no pixel changed: the new picture is then shown at once.
 std::optional<Rect> transitionArea(bool changeArea, const uint32_t* previous, const uint32_t* next,
-                                        int32_t s);
+                                   int32_t s);
 
 // Progress after `elapsedMs` of a transition lasting `durationMs` (capped at maxTransitionDuration).
 // The animation is over once this reaches 1; a duration of 0 or less is over at once.

@@ -27,8 +27,8 @@ Rect placePrintedPicture(const PrintablePage& page, int32_t pictureWidth, int32_
     const double scale = std::min(double(across.usable) / pictureWidth, double(down.usable) / pictureHeight);
     const int32_t width = int32_t(scale * pictureWidth);
     const int32_t height = int32_t(scale * pictureHeight);
-    return Rect::fromSize(across.offset + (across.usable - width) / 2, down.offset + (down.usable - height) / 2,
-                          width, height);
+    return Rect::fromSize(across.offset + (across.usable - width) / 2,
+                          down.offset + (down.usable - height) / 2, width, height);
 }
 
 }  // namespace tovrank::platform

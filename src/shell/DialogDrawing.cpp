@@ -18,10 +18,12 @@ DialogFrame centredDialogFrame(int32_t width, int32_t height) {
     DialogFrame frame;
     frame.window = Rect::fromSize((stageWidth - width) / 2, (stageHeight - height) / 2, width, height);
     const int32_t left = frame.window.left + frameSize;
-    frame.caption = Rect::fromSize(left, frame.window.top + frameSize, width - 2 * frameSize, captionHeight - 1);
+    frame.caption =
+        Rect::fromSize(left, frame.window.top + frameSize, width - 2 * frameSize, captionHeight - 1);
     frame.closeBox = Rect::fromSize(frame.caption.right - 18, frame.caption.top + 2, 16, 14);
     const int32_t top = frame.window.top + frameSize + captionHeight;
-    frame.inside = Rect::fromSize(left, top, width - 2 * frameSize, frame.window.top + height - frameSize - top);
+    frame.inside =
+        Rect::fromSize(left, top, width - 2 * frameSize, frame.window.top + height - frameSize - top);
     return frame;
 }
 
@@ -40,7 +42,8 @@ void Canvas::frame(const Rect& r, uint32_t topLeft, uint32_t bottomRight) const 
 
 void Canvas::raised(const Rect& r) const {
     frame(r, dialogColors::light, dialogColors::dark);
-    frame(Rect::fromSize(r.left + 1, r.top + 1, r.width() - 2, r.height() - 2), dialogColors::face, dialogColors::shadow);
+    frame(Rect::fromSize(r.left + 1, r.top + 1, r.width() - 2, r.height() - 2), dialogColors::face,
+          dialogColors::shadow);
 }
 
 void Canvas::sunken(const Rect& r) const {
@@ -73,8 +76,9 @@ void drawDialogFrame(const Canvas& canvas, const DialogFrame& frame, const platf
     canvas.fill(frame.window, dialogColors::face);
     canvas.raised(frame.window);
     canvas.fill(frame.caption, dialogColors::caption);
-    canvas.text(font, title, frame.caption.left + 3, frame.caption.top + (frame.caption.height() - lineHeight) / 2,
-                dialogColors::light, frame.caption);
+    canvas.text(font, title, frame.caption.left + 3,
+                frame.caption.top + (frame.caption.height() - lineHeight) / 2, dialogColors::light,
+                frame.caption);
     const Rect& box = frame.closeBox;
     canvas.fill(box, dialogColors::face);
     canvas.raised(box);

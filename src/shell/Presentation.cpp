@@ -52,8 +52,9 @@ void runTransition(const TransitionRequest& request, const uint32_t* frame, int3
     for (;;) {
         const double t = transitionProgress(engineClock() - start, request.duration);
         if (t >= 1) break;
-        renderTransitionStep(ImageView(b.work.data(), width, height), ConstImageView(b.previous.data(), width, height),
-                             ConstImageView(frame, width, height), request.code, request.chunkSize, t, scale, *area);
+        renderTransitionStep(
+            ImageView(b.work.data(), width, height), ConstImageView(b.previous.data(), width, height),
+            ConstImageView(frame, width, height), request.code, request.chunkSize, t, scale, *area);
         services.blitStage(ConstImageView(b.work.data(), width, height));
         services.pumpMessages();
         platform::sleepMilliseconds(transitionStepInterval);

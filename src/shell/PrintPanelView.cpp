@@ -177,12 +177,13 @@ void PrintPanelView::drawPrinters(const Canvas& canvas) const {
     const PrintPanelLayout& l = layout_;
     canvas.fill(l.printerList, dialogColors::window);
     canvas.frame(l.printerList, dialogColors::dark, dialogColors::dark);
-    const Rect inside = Rect::fromSize(l.printerList.left + 1, l.printerList.top + 1, l.printerList.width() - 2,
-                            l.printerList.height() - 2);
+    const Rect inside = Rect::fromSize(l.printerList.left + 1, l.printerList.top + 1,
+                                       l.printerList.width() - 2, l.printerList.height() - 2);
     if (!panel_.canPrint()) {
         const int32_t lineHeight = dialogLineHeight(font_);
         int32_t top = inside.top + textMargin;
-        for (const std::string& line : wrapText(font_, panel_.problemText(), inside.width() - 2 * textMargin)) {
+        for (const std::string& line :
+             wrapText(font_, panel_.problemText(), inside.width() - 2 * textMargin)) {
             canvas.text(font_, line, inside.left + textMargin, top, dialogColors::text, inside);
             top += lineHeight;
         }
@@ -190,7 +191,8 @@ void PrintPanelView::drawPrinters(const Canvas& canvas) const {
     }
     for (int32_t row = 0; row < l.visibleLines && topLine_ + row < printerCount(); ++row) {
         const int32_t index = topLine_ + row;
-        const Rect line = Rect::fromSize(inside.left, inside.top + row * l.itemHeight, inside.width(), l.itemHeight);
+        const Rect line =
+            Rect::fromSize(inside.left, inside.top + row * l.itemHeight, inside.width(), l.itemHeight);
         const bool selected = index == panel_.selectedPrinter();
         if (selected) canvas.fill(line, dialogColors::selection);
         const platform::PrinterInfo& printer = panel_.printers()[size_t(index)];
@@ -208,7 +210,9 @@ void PrintPanelView::drawChoice(const Canvas& canvas, const Rect& r, std::string
     const Rect mark = Rect::fromSize(r.left, r.top + (r.height() - markSize) / 2, markSize, markSize);
     canvas.fill(mark, dialogColors::window);
     canvas.sunken(mark);
-    if (chosen) canvas.fill(Rect::fromSize(mark.left + 3, mark.top + 3, markSize - 6, markSize - 6), dialogColors::dark);
+    if (chosen)
+        canvas.fill(Rect::fromSize(mark.left + 3, mark.top + 3, markSize - 6, markSize - 6),
+                    dialogColors::dark);
     canvas.text(font_, label, mark.left + markSize + 5, r.top + (r.height() - dialogLineHeight(font_)) / 2,
                 dialogColors::text, r);
 }

@@ -53,8 +53,8 @@ int runTransitionTest(const std::string& folder) {
     for (int32_t code = 1; code <= lastSampledCode; ++code) {
         renderTransitionStep(ImageView(out.data(), stageWidth, stageHeight),
                              ConstImageView(from.data(), stageWidth, stageHeight),
-                             ConstImageView(to.data(), stageWidth, stageHeight), code, sampleChunk, sampleProgress, 1,
-                             Rect{0, 0, stageWidth, stageHeight});
+                             ConstImageView(to.data(), stageWidth, stageHeight), code, sampleChunk,
+                             sampleProgress, 1, Rect{0, 0, stageWidth, stageHeight});
         saveBmp(formatText("%s/t%02d.bmp", folder.c_str(), code),
                 ConstImageView(out.data(), stageWidth, stageHeight));
     }

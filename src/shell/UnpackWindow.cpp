@@ -84,8 +84,10 @@ void drawUnpackProgress(uint32_t* pixels, const platform::Font* font, std::strin
     canvas.text(font, line, margin, 14, dialogColors::text, whole);
     const Rect bar = unpackBar();
     canvas.frame(bar, dialogColors::shadow, dialogColors::light);
-    canvas.fill(Rect::fromSize(bar.left + 1, bar.top + 1, bar.width() - 2, bar.height() - 2), dialogColors::light);
-    canvas.fill(Rect::fromSize(bar.left + 1, bar.top + 1, unpackBarFill(status), bar.height() - 2), dialogColors::selection);
+    canvas.fill(Rect::fromSize(bar.left + 1, bar.top + 1, bar.width() - 2, bar.height() - 2),
+                dialogColors::light);
+    canvas.fill(Rect::fromSize(bar.left + 1, bar.top + 1, unpackBarFill(status), bar.height() - 2),
+                dialogColors::selection);
     const Rect fileClip = Rect::fromSize(margin, 70, unpackWindowWidth - 2 * margin, unpackWindowHeight - 70);
     canvas.text(font, status.file, margin, 72, dialogColors::text, fileClip);
 }
@@ -103,7 +105,8 @@ bool showUnpackProgress(const UnpackStatus& status) {
     const int32_t fill = unpackBarFill(status);
     const uint32_t now = platform::tickCount();
     const bool changed = fill != state.shownFill || status.file != state.shownFile;
-    const bool due = state.shownFill < 0 || now - state.shownAt >= redrawInterval || fill == unpackBar().width() - 2;
+    const bool due =
+        state.shownFill < 0 || now - state.shownAt >= redrawInterval || fill == unpackBar().width() - 2;
     if (changed && due) {
         drawUnpackProgress(state.picture.data(), state.font.get(), unpackingLine(isDutchUi()), status);
         platform::showStageImage(ConstImageView(state.picture.data(), unpackWindowWidth, unpackWindowHeight),

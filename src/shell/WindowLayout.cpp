@@ -35,7 +35,7 @@ Point clientToStage(const Rect& rect, int32_t clientX, int32_t clientY) {
 
 Point stageToClient(const Rect& rect, int32_t stageX, int32_t stageY) {
     return Point{rect.left + int32_t(int64_t(rect.right - rect.left) * (2 * int64_t(stageX) + 1) / 1280),
-                      rect.top + int32_t(int64_t(rect.bottom - rect.top) * (2 * int64_t(stageY) + 1) / 960)};
+                 rect.top + int32_t(int64_t(rect.bottom - rect.top) * (2 * int64_t(stageY) + 1) / 960)};
 }
 
 int32_t initialWindowScale(int32_t requestedScale, const platform::DisplayArea& display) {

@@ -39,8 +39,8 @@ TEST(Rect, ContainsTheLeftAndTopEdgesButNotTheRightAndBottom) {
     };
     const Rect r{-10, 20, 30, 60};
     const Case cases[] = {
-        {{-10, 20}, true},  {{29, 59}, true},  {{0, 40}, true},    {{30, 40}, false}, {{0, 60}, false},
-        {{-11, 40}, false}, {{0, 19}, false},  {{30, 60}, false},  {{29, 20}, true},  {{-10, 59}, true},
+        {{-10, 20}, true},  {{29, 59}, true}, {{0, 40}, true},   {{30, 40}, false}, {{0, 60}, false},
+        {{-11, 40}, false}, {{0, 19}, false}, {{30, 60}, false}, {{29, 20}, true},  {{-10, 59}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.point.x << ", " << c.point.y);

@@ -57,8 +57,9 @@ class TaggedPictures {
     }
 
     void render(int32_t code, int32_t chunk, double t, const Rect& area = wholeStage) {
-        renderTransitionStep(ImageView(out_.data(), width_, height_), ConstImageView(previous_.data(), width_, height_),
-                             ConstImageView(next_.data(), width_, height_), code, chunk, t, passedScale_, area);
+        renderTransitionStep(
+            ImageView(out_.data(), width_, height_), ConstImageView(previous_.data(), width_, height_),
+            ConstImageView(next_.data(), width_, height_), code, chunk, t, passedScale_, area);
     }
     // Passes another scale than the pictures are made for.
     void passScale(int32_t scale) { passedScale_ = scale; }

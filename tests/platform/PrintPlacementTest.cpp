@@ -35,8 +35,8 @@ const PlacementCase placementCases[] = {
 TEST(PrintPlacementTest, PicturesFitTheUsableAreaCentred) {
     for (const PlacementCase& c : placementCases) {
         const Rect rect = placePrintedPicture(c.page, c.width, c.height);
-        EXPECT_EQ(rect, c.expected) << c.what << ": got " << rect.left << "," << rect.top << " " << rect.width()
-                                    << "x" << rect.height();
+        EXPECT_EQ(rect, c.expected) << c.what << ": got " << rect.left << "," << rect.top << " "
+                                    << rect.width() << "x" << rect.height();
     }
 }
 

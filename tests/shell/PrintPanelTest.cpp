@@ -156,7 +156,7 @@ TEST(PrintPanelTest, TheBoxLiesInsideItsFrameInTheSaveDialogsLook) {
     EXPECT_EQ(l.itemHeight, 13);
     EXPECT_GE(l.visibleLines, 6);
     const Rect parts[] = {l.printerList, l.portraitChoice, l.landscapeChoice, l.copiesBox,
-                                l.fewerButton, l.moreButton,     l.printButton,     l.cancelButton};
+                          l.fewerButton, l.moreButton,     l.printButton,     l.cancelButton};
     for (const Rect& part : parts) {
         EXPECT_GE(part.left, l.frame.inside.left);
         EXPECT_GE(part.top, l.frame.inside.top);

@@ -184,7 +184,7 @@ TEST_F(SaveLoadViewTest, TallLinesScrollToKeepTheSelectionInView) {
     EXPECT_EQ(view.topLine(), 3);
     click(view, {l.scrollBar.left + 4, l.scrollBar.top + 4}, 0);  // the up arrow
     EXPECT_EQ(view.topLine(), 2);
-    click(view, {l.scrollBar.left + 4, l.scrollBar.bottom - 4}, 10000);  // the down arrow
+    click(view, {l.scrollBar.left + 4, l.scrollBar.bottom - 4}, 10000);   // the down arrow
     click(view, {l.scrollBar.left + 4, l.scrollBar.bottom - 30}, 20000);  // page down
     EXPECT_EQ(view.topLine(), 9);
     click(view, lineCentre(view, 12), 30000);

@@ -120,7 +120,7 @@ class GdiFont final : public Font {
     // The part of the target the line can touch. Glyphs may reach beyond their advance widths
     // (italic overhang, negative side bearings), so a margin of a line height is kept on both sides.
     Rect reachableArea(int32_t x, int32_t top, int32_t width, int32_t targetWidth,
-                            int32_t targetHeight) const {
+                       int32_t targetHeight) const {
         const int64_t margin = lineHeight_;
         Rect area;
         area.left = int32_t(std::max<int64_t>(int64_t(x) - margin, 0));

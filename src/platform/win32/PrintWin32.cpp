@@ -85,8 +85,8 @@ void drawPicture(HDC printer, const uint32_t* pixels, int32_t width, int32_t hei
     info.bmiHeader.biCompression = BI_RGB;
     SetStretchBltMode(printer, HALFTONE);
     SetBrushOrgEx(printer, 0, 0, nullptr);  // as HALFTONE asks
-    StretchDIBits(printer, place.left, place.top, place.width(), place.height(), 0, 0, width, height, pixels, &info,
-                  DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(printer, place.left, place.top, place.width(), place.height(), 0, 0, width, height, pixels,
+                  &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 }  // namespace
