@@ -44,7 +44,7 @@ void paintBitmap(DecodedBitmap& bitmap, int32_t seed) {
 
 struct Scene {
     Movie movie;
-    std::vector<SpriteRect> rects;  // where each sprite lands on the stage (clipped)
+    std::vector<Rect> rects;  // where each sprite lands on the stage (clipped)
 };
 
 std::unique_ptr<Scene> buildScene() {
@@ -102,10 +102,10 @@ void replaceHalfOfTheBitmaps(Scene& scene, int32_t scale) {
 }
 
 // The floor: the stage fill and every sprite rectangle copied from a source at the same scale.
-void plainCopy(uint32_t* out, const uint32_t* source, const std::vector<SpriteRect>& rects, int32_t scale) {
+void plainCopy(uint32_t* out, const uint32_t* source, const std::vector<Rect>& rects, int32_t scale) {
     const size_t stride = size_t(stageWidth) * size_t(scale);
     std::fill_n(out, stride * size_t(stageHeight) * size_t(scale), 0xFF336699u);
-    for (const SpriteRect& rect : rects) {
+    for (const Rect& rect : rects) {
         const size_t width = size_t(rect.right - rect.left) * size_t(scale);
         for (int32_t y = rect.top * scale; y < rect.bottom * scale; ++y) {
             uint32_t* row = out + size_t(y) * stride + size_t(rect.left) * size_t(scale);
@@ -133,7 +133,7 @@ uint32_t checksum(const std::vector<uint32_t>& pixels) {
 }
 
 // One row of the table: the stage composed at `scale` against the plain copy of the same pixels.
-void printCompositionAgainstCopy(const std::vector<SpriteRect>& rects, int32_t scale) {
+void printCompositionAgainstCopy(const std::vector<Rect>& rects, int32_t scale) {
     const size_t size = size_t(stageWidth) * stageHeight * size_t(scale) * size_t(scale);
     std::vector<uint32_t> composed(size), copied(size);
     std::vector<uint32_t> source(size_t(spriteWidth) * spriteHeight * size_t(scale) * size_t(scale), 0xFF808080u);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/ByteReader.h"
+#include "base/Image.h"
 
 namespace tovrank {
 
@@ -26,12 +27,6 @@ struct PngSize {
 // The size in the IHDR chunk that must open the file; nothing when the bytes are not a PNG header
 // or the size is 0 or beyond the bounds.
 std::optional<PngSize> readPngSize(Bytes file);
-
-struct ArgbPicture {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint32_t> pixels;  // 0xAARRGGBB, rows top-down
-};
 
 // The whole picture; nothing when the header is refused or the data does not decode.
 std::optional<ArgbPicture> decodePng(Bytes file);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Geometry.h"
 #include "lingo/Value.h"
 #include "moviefiles/Movie.h"
 #include "moviefiles/Palette.h"
@@ -227,10 +228,6 @@ class ScopedCurrentContext {
 
   private:
     MovieContext* previous_;
-};
-
-struct SpriteRect {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
 }  // namespace tovrank

@@ -24,7 +24,7 @@ struct PixelSpan {
 };
 
 // Clips `rect` (area coordinates) to the area; false when nothing is left.
-inline bool clipToArea(const DrawArea& area, const SpriteRect& rect, PixelSpan& span) {
+inline bool clipToArea(const DrawArea& area, const Rect& rect, PixelSpan& span) {
     if (rect.right <= rect.left || rect.bottom <= rect.top) return false;
     // Rectangles of millions of pixels a side come only from wild Lingo values; they are not drawn.
     constexpr int64_t maxSide = int64_t(1) << 24;
@@ -32,10 +32,10 @@ inline bool clipToArea(const DrawArea& area, const SpriteRect& rect, PixelSpan& 
     if ((int64_t(rect.right) - rect.left) * s > maxSide || (int64_t(rect.bottom) - rect.top) * s > maxSide)
         return false;
     if (std::abs(int64_t(rect.left)) * s > maxSide || std::abs(int64_t(rect.top)) * s > maxSide) return false;
-    span.rowBegin = std::max(rect.top, area.clipTop) * s;
-    span.rowEnd = std::min(rect.bottom, area.clipBottom) * s;
-    span.columnBegin = std::max(rect.left, area.clipLeft) * s;
-    span.columnEnd = std::min(rect.right, area.clipRight) * s;
+    span.rowBegin = std::max(rect.top, area.clip.top) * s;
+    span.rowEnd = std::min(rect.bottom, area.clip.bottom) * s;
+    span.columnBegin = std::max(rect.left, area.clip.left) * s;
+    span.columnEnd = std::min(rect.right, area.clip.right) * s;
     span.left = rect.left * s;
     span.top = rect.top * s;
     span.width = (rect.right - rect.left) * s;

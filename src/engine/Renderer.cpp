@@ -59,8 +59,8 @@ void drawTextSprite(const SpriteDraw& draw) {
     if (!text) return;
     const TextImage* image = textImageFor(renderer().textImages, *text, stage().argbPalette, draw.caret);
     if (!image || image->width <= 0 || image->height <= 0) return;
-    const SpriteRect bounds{draw.rect.left, draw.rect.top, draw.rect.left + image->width,
-                            draw.rect.top + image->height};
+    const Rect bounds{draw.rect.left, draw.rect.top, draw.rect.left + image->width,
+                      draw.rect.top + image->height};
     PixelSpan span;
     if (!clipToArea(draw.area, bounds, span)) return;
     std::vector<int32_t>& columns = renderer().sourceColumns;
@@ -129,8 +129,8 @@ void drawRichTextSprite(const SpriteDraw& draw) {
     const int32_t width = draw.member.richTextWidth;
     const int32_t height = draw.member.richTextHeight;
     if (!picture || width <= 0 || height <= 0 || picture->size() < size_t(width) * size_t(height)) return;
-    const SpriteRect bounds{draw.rect.left, draw.rect.top, std::min(draw.rect.right, draw.rect.left + width),
-                            std::min(draw.rect.bottom, draw.rect.top + height)};
+    const Rect bounds{draw.rect.left, draw.rect.top, std::min(draw.rect.right, draw.rect.left + width),
+                      std::min(draw.rect.bottom, draw.rect.top + height)};
     PixelSpan unclipped;
     if (!clipToArea(draw.area, bounds, unclipped)) return;
     // The picture is not stretched: it keeps its own size from the sprite's corner.
@@ -165,15 +165,13 @@ void drawVideoSprite(const SpriteDraw& draw, uint32_t clock) {
     if (duration < 0) return;
     const auto frame =
         hooks.videoFrameAtTicks(draw.castLib, draw.member, videoTimeTicks(draw.sprite, clock, duration));
-    if (!frame || !frame->pixels || frame->width <= 0 || frame->height <= 0) return;
+    if (!frame || frame->empty()) return;
     PixelSpan span;
     if (!clipToArea(draw.area, draw.rect, span)) return;
     std::vector<int32_t>& columns = renderer().sourceColumns;
     mapSourceColumns(columns, frame->width, span);
     for (int32_t row = span.rowBegin; row < span.rowEnd; ++row) {
-        const uint32_t* source =
-            frame->pixels +
-            size_t(sourceIndex(frame->height, span.top, span.height, row)) * size_t(frame->width);
+        const uint32_t* source = frame->row(sourceIndex(frame->height, span.top, span.height, row));
         uint32_t* out = areaRow(draw.area, row) + span.columnBegin;
         for (int32_t i = 0; i < span.columns(); ++i)
             out[i] = source[columns[size_t(i)]] | opaque;
@@ -261,7 +259,7 @@ void drawMovieInArea(const DrawArea& area, MovieContext& context) {
         CastLib* castLib = nullptr;
         CastMember* member = findMember(*context.movie, sprite.castLib, sprite.member, &castLib);
         if (!member || !castLib) continue;
-        const SpriteRect rect = spriteRect(context, channel);
+        const Rect rect = spriteRect(context, channel);
         if (rect.right <= 0 || rect.bottom <= 0 || rect.left >= area.width || rect.top >= area.height)
             continue;
         const bool caret = channel == focusedChannel && caretPhase;
@@ -310,23 +308,20 @@ int32_t videoTimeTicks(const SpriteChannel& sprite, uint32_t clock, int32_t dura
     return int32_t(std::clamp<int64_t>(ticks, 0, std::max(durationTicks, 0)));
 }
 
-void drawMovie(uint32_t* buffer, int32_t x0, int32_t y0, int32_t width, int32_t height,
-               MovieContext& context) {
+void drawMovie(ImageView buffer, const Rect& area, MovieContext& context) {
     const StageState& state = stage();
-    DrawArea area;
-    area.buffer = buffer;
-    area.scale = std::max(state.renderScale, 1);
-    area.stride = state.renderStride;
-    area.x0 = x0;
-    area.y0 = y0;
-    area.width = width;
-    area.height = height;
+    DrawArea draw;
+    draw.buffer = buffer.pixels;
+    draw.scale = std::max(state.renderScale, 1);
+    draw.stride = buffer.stride;
+    draw.x0 = area.left;
+    draw.y0 = area.top;
+    draw.width = area.width();
+    draw.height = area.height();
     // Nothing is drawn outside the stage, whatever area a caller names.
-    area.clipLeft = std::max(0, -x0);
-    area.clipTop = std::max(0, -y0);
-    area.clipRight = std::min(width, stageWidth - x0);
-    area.clipBottom = std::min(height, stageHeight - y0);
-    drawMovieInArea(area, context);
+    const Rect stageInArea = Rect{0, 0, stageWidth, stageHeight}.offset(-area.left, -area.top);
+    draw.clip = Rect{0, 0, draw.width, draw.height}.intersection(stageInArea);
+    drawMovieInArea(draw, context);
 }
 
 void composeScaled(uint32_t* buffer, int32_t scale) {
@@ -336,7 +331,8 @@ void composeScaled(uint32_t* buffer, int32_t scale) {
     state.renderStride = stageWidth * scale;
     std::fill_n(buffer, size_t(stageWidth) * size_t(stageHeight) * size_t(scale) * size_t(scale),
                 paletteColor(int32_t(state.stageColor)));
-    drawMovie(buffer, 0, 0, stageWidth, stageHeight, state.stageContext);
+    const ImageView composed(buffer, stageWidth * scale, stageHeight * scale);
+    drawMovie(composed, Rect{0, 0, stageWidth, stageHeight}, state.stageContext);
     for (const auto& window : state.windows) {
         if (!window || !window->open || !window->visible || !window->context) continue;
         if (window->left < 0 || window->top < 0 || window->right > stageWidth || window->bottom > stageHeight)
@@ -345,8 +341,7 @@ void composeScaled(uint32_t* buffer, int32_t scale) {
         const Movie* movie = window->context->movie;
         fillStageRect(buffer, state.renderStride, scale, window->left, window->top, window->right,
                       window->bottom, paletteColor(movie ? int32_t(movie->stageColor) : 0));
-        drawMovie(buffer, window->left, window->top, window->right - window->left,
-                  window->bottom - window->top, *window->context);
+        drawMovie(composed, Rect{window->left, window->top, window->right, window->bottom}, *window->context);
     }
     state.renderScale = 1;
     state.renderStride = stageWidth;
@@ -356,18 +351,15 @@ namespace {
 
 // Composes only `areas` of the stage into the stage buffer: in each, the stage colour and then every
 // sprite clipped to it. The stage shows no window (a window makes the whole stage be composed).
-void composeStageAreas(uint32_t* buffer, const std::vector<SpriteRect>& areas, uint32_t clock) {
+void composeStageAreas(uint32_t* buffer, const std::vector<Rect>& areas, uint32_t clock) {
     StageState& state = stage();
     ++renderer().compositions;
     const uint32_t background = paletteColor(int32_t(state.stageColor));
-    for (const SpriteRect& rect : areas) {
+    for (const Rect& rect : areas) {
         fillStageRect(buffer, stageWidth, 1, rect.left, rect.top, rect.right, rect.bottom, background);
         DrawArea area;
         area.buffer = buffer;
-        area.clipLeft = rect.left;
-        area.clipTop = rect.top;
-        area.clipRight = rect.right;
-        area.clipBottom = rect.bottom;
+        area.clip = rect;
         presetClock = clock;
         drawMovieInArea(area, state.stageContext);
     }

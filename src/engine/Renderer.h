@@ -10,18 +10,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/Image.h"
 #include "engine/EngineState.h"
 #include "engine/PaletteFade.h"
 #include "engine/TextImageCache.h"
 
 namespace tovrank {
-
-// A decoded picture of a digital video, 0xAARRGGBB, rows back to back.
-struct VideoFrameView {
-    const uint32_t* pixels = nullptr;
-    int32_t width = 0;
-    int32_t height = 0;
-};
 
 // What the renderer asks of other parts of the engine. Every hook has a working default: no focused
 // field, no video, no replacement, scale 1.
@@ -32,9 +26,9 @@ struct RendererHooks {
     // Digital video: the length of the member's video in ticks, or below 0 when it cannot be opened.
     std::function<int32_t(CastLib& castLib, CastMember& member)> videoDurationTicks =
         [](CastLib&, CastMember&) { return -1; };
-    // The picture of the member's video at a time in ticks, or nothing.
-    std::function<std::optional<VideoFrameView>(CastLib& castLib, CastMember& member, int32_t ticks)>
-        videoFrameAtTicks = [](CastLib&, CastMember&, int32_t) -> std::optional<VideoFrameView> {
+    // The picture (0xAARRGGBB) of the member's video at a time in ticks, or nothing.
+    std::function<std::optional<ConstImageView>(CastLib& castLib, CastMember& member, int32_t ticks)>
+        videoFrameAtTicks = [](CastLib&, CastMember&, int32_t) -> std::optional<ConstImageView> {
         return std::nullopt;
     };
     // Texture packs: true when the bitmap has a replacement picture (in its replacement fields).
@@ -52,7 +46,7 @@ struct DrawArea {
     int32_t x0 = 0, y0 = 0;       // the area's top-left corner on the stage
     int32_t width = stageWidth, height = stageHeight;
     // The part of the area (in area coordinates) that lies on the stage; drawing stays inside it.
-    int32_t clipLeft = 0, clipTop = 0, clipRight = stageWidth, clipBottom = stageHeight;
+    Rect clip{0, 0, stageWidth, stageHeight};
 };
 
 // One channel to draw, with its member and its rectangle in area coordinates.
@@ -61,7 +55,7 @@ struct SpriteDraw {
     MovieContext& context;
     const SpriteChannel& sprite;
     int32_t channel;
-    SpriteRect rect;
+    Rect rect;
     CastLib& castLib;
     CastMember& member;
     bool caret;  // the caret of the focused field is shown in this composition
@@ -128,11 +122,9 @@ uint32_t* composeStage();
 uint32_t* composeHiRes();
 // Composes the stage and the open windows into `buffer` of (640 s) x (480 s) pixels.
 void composeScaled(uint32_t* buffer, int32_t scale);
-// Draws channels 1 ... 48 of `context` into the area of width x height at (x0, y0) on the stage,
-// in the buffer being composed (the stage buffer outside a composition). The context is current
-// while it runs.
-void drawMovie(uint32_t* buffer, int32_t x0, int32_t y0, int32_t width, int32_t height,
-               MovieContext& context);
+// Draws channels 1 ... 48 of `context` into `area` (stage coordinates) of `buffer`, the whole buffer
+// being composed at the composition's scale. The context is current while it runs.
+void drawMovie(ImageView buffer, const Rect& area, MovieContext& context);
 
 void drawBitmapSprite(const SpriteDraw& draw);
 

@@ -39,7 +39,7 @@ void spriteBoxCommand(LingoValue&, std::span<const LingoValue> arguments) {
     sprite.width = wrappingSub(right, left);
     sprite.height = wrappingSub(bottom, top);
     // The registration point of the stretched member decides where the location puts the box.
-    const SpriteRect rect = spriteRect(context, channel);
+    const Rect rect = spriteRect(context, channel);
     sprite.locH = wrappingAdd(sprite.locH, wrappingSub(left, rect.left));
     sprite.locV = wrappingAdd(sprite.locV, wrappingSub(top, rect.top));
     context.dirty = true;
@@ -48,7 +48,7 @@ void spriteBoxCommand(LingoValue&, std::span<const LingoValue> arguments) {
 // rollOver(channel): whether the pointer is over that sprite; rollOver(): the topmost sprite under it.
 void rollOverCommand(LingoValue& result, std::span<const LingoValue> arguments) {
     const MovieContext& context = currentContext();
-    const ContextPoint pointer = pointerInContext(context);
+    const Point pointer = pointerInContext(context);
     if (!arguments.empty()) {
         result = LingoValue::integer(
             hitTestSprite(context, toInteger(arguments[0]), pointer.x, pointer.y) ? 1 : 0);
@@ -58,12 +58,12 @@ void rollOverCommand(LingoValue& result, std::span<const LingoValue> arguments) 
 }
 
 void constrainHCommand(LingoValue& result, std::span<const LingoValue> arguments) {
-    const SpriteRect rect = spriteRect(integerArgument(arguments, 0));
+    const Rect rect = spriteRect(integerArgument(arguments, 0));
     result = LingoValue::integer(constrained(integerArgument(arguments, 1), rect.left, rect.right));
 }
 
 void constrainVCommand(LingoValue& result, std::span<const LingoValue> arguments) {
-    const SpriteRect rect = spriteRect(integerArgument(arguments, 0));
+    const Rect rect = spriteRect(integerArgument(arguments, 0));
     result = LingoValue::integer(constrained(integerArgument(arguments, 1), rect.top, rect.bottom));
 }
 

@@ -73,11 +73,11 @@ int32_t coordinate(int64_t value) {
 
 }  // namespace
 
-SpriteRect spriteRect(const MovieContext& context, int32_t channel) {
+Rect spriteRect(const MovieContext& context, int32_t channel) {
     if (!context.validChannel(channel)) return {};
     const SpriteChannel& sprite = context.channels[size_t(channel)];
     const SpriteExtent extent = memberExtent(context, sprite);
-    SpriteRect rect;
+    Rect rect;
     rect.left = coordinate(int64_t(sprite.locH) - extent.regX);
     rect.top = coordinate(int64_t(sprite.locV) - extent.regY);
     rect.right = coordinate(int64_t(rect.left) + extent.width);
@@ -85,7 +85,7 @@ SpriteRect spriteRect(const MovieContext& context, int32_t channel) {
     return rect;
 }
 
-SpriteRect spriteRect(int32_t channel) {
+Rect spriteRect(int32_t channel) {
     return spriteRect(currentContext(), channel);
 }
 

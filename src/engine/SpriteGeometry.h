@@ -7,8 +7,8 @@
 namespace tovrank {
 
 // The channel's rectangle in `context`; channels outside 1 to 48 give an all-zero rectangle.
-SpriteRect spriteRect(const MovieContext& context, int32_t channel);
+Rect spriteRect(const MovieContext& context, int32_t channel);
 // The same in the current context.
-SpriteRect spriteRect(int32_t channel);
+Rect spriteRect(int32_t channel);
 
 }  // namespace tovrank

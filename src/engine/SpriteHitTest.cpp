@@ -31,7 +31,7 @@ uint8_t pixelAt(const DecodedBitmap& bitmap, int32_t x, int32_t y) {
 }
 
 // Matte and mask inks: the sprite is hit only on the bitmap's coloured (or masked-in) pixels.
-bool hitsInkedPixel(CastLib& castLib, CastMember& member, int32_t ink, const SpriteRect& rect, int32_t x,
+bool hitsInkedPixel(CastLib& castLib, CastMember& member, int32_t ink, const Rect& rect, int32_t x,
                     int32_t y) {
     const DecodedBitmap* bitmap = decodeBitmap(castLib, member);
     if (!bitmap || bitmap->width == 0 || bitmap->height == 0) return true;
@@ -69,7 +69,7 @@ bool hitTestSprite(const MovieContext& context, int32_t channel, int32_t x, int3
     if (!context.validChannel(channel)) return false;
     const SpriteChannel& sprite = context.channels[size_t(channel)];
     if (!sprite.visible || sprite.member == 0 || sprite.hidden) return false;
-    const SpriteRect rect = spriteRect(context, channel);
+    const Rect rect = spriteRect(context, channel);
     if (x < rect.left || x >= rect.right || y < rect.top || y >= rect.bottom) return false;
 
     CastLib* castLib = nullptr;
@@ -119,7 +119,7 @@ int32_t topmostHitSprite(const MovieContext& context, int32_t x, int32_t y) {
     return 0;
 }
 
-ContextPoint pointerInContext(const MovieContext& context) {
+Point pointerInContext(const MovieContext& context) {
     const MovieWindow* window = windowOfContext(context);
     const StageState& state = stage();
     return {wrappingSub(state.mouseH, window ? window->left : 0),

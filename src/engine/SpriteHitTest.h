@@ -10,10 +10,7 @@ namespace tovrank {
 struct CastMember;
 
 // The pointer in the coordinates of a context: for a movie in a window, from the window's top-left.
-struct ContextPoint {
-    int32_t x = 0, y = 0;
-};
-ContextPoint pointerInContext(const MovieContext& context);
+Point pointerInContext(const MovieContext& context);
 
 // A field member whose box data marks it editable (bit 0 of byte 25 of its type-specific data).
 bool isEditableField(const CastMember& member);

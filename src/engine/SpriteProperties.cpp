@@ -55,16 +55,16 @@ void writeField(MovieContext& context, int32_t channel, const LingoValue& value)
 }
 
 // Edges and sizes of the sprite's rectangle.
-template <int32_t SpriteRect::*edge>
+template <int32_t Rect::*edge>
 LingoValue readEdge(MovieContext& context, int32_t channel) {
     return integer(spriteRect(context, channel).*edge);
 }
 LingoValue readWidth(MovieContext& context, int32_t channel) {
-    const SpriteRect rect = spriteRect(context, channel);
+    const Rect rect = spriteRect(context, channel);
     return integer(wrappingSub(rect.right, rect.left));
 }
 LingoValue readHeight(MovieContext& context, int32_t channel) {
-    const SpriteRect rect = spriteRect(context, channel);
+    const Rect rect = spriteRect(context, channel);
     return integer(wrappingSub(rect.bottom, rect.top));
 }
 
@@ -125,7 +125,7 @@ void writeStretch(MovieContext& context, int32_t channel, const LingoValue& valu
     SpriteChannel& sprite = channelOf(context, channel);
     sprite.stretch = toInteger(value);
     if (sprite.stretch == 0) return;
-    const SpriteRect rect = spriteRect(context, channel);
+    const Rect rect = spriteRect(context, channel);
     sprite.width = wrappingSub(rect.right, rect.left);
     sprite.height = wrappingSub(rect.bottom, rect.top);
 }
@@ -143,7 +143,7 @@ void writeLoc(MovieContext& context, int32_t channel, const LingoValue& value) {
 }
 
 LingoValue readRect(MovieContext& context, int32_t channel) {
-    const SpriteRect rect = spriteRect(context, channel);
+    const Rect rect = spriteRect(context, channel);
     return LingoValue::rect(rect.left, rect.top, rect.right, rect.bottom);
 }
 // The location moves by the distance between the old and the new top-left corner, and the member
@@ -153,7 +153,7 @@ void writeRect(MovieContext& context, int32_t channel, const LingoValue& value) 
     if (value.kind() != ValueKind::Rect || value.listSize() < 4) return;
     const int32_t left = toInteger(value.item(0)), top = toInteger(value.item(1));
     const int32_t right = toInteger(value.item(2)), bottom = toInteger(value.item(3));
-    const SpriteRect current = spriteRect(context, channel);
+    const Rect current = spriteRect(context, channel);
     SpriteChannel& sprite = channelOf(context, channel);
     sprite.locH = wrappingAdd(sprite.locH, wrappingSub(left, current.left));
     sprite.locV = wrappingAdd(sprite.locV, wrappingSub(top, current.top));
@@ -178,21 +178,21 @@ const std::array<SpriteProperty, lastSpriteProperty + 1>& spriteProperties() {
         std::array<SpriteProperty, lastSpriteProperty + 1> t{};
         t[1] = {readField<&SpriteChannel::spriteType>, writeSpriteType};
         t[2] = {readField<&SpriteChannel::backColor>, writeField<&SpriteChannel::backColor>};
-        t[3] = {readEdge<&SpriteRect::bottom>, nullptr};
+        t[3] = {readEdge<&Rect::bottom>, nullptr};
         t[4] = {readCastNumber, writeMember};
         t[6] = {readCursor, writeCursor};
         t[7] = {readField<&SpriteChannel::foreColor>, writeField<&SpriteChannel::foreColor>};
         t[8] = {readHeight, writeHeight};
         t[10] = {readField<&SpriteChannel::ink>, writeField<&SpriteChannel::ink>};
-        t[11] = {readEdge<&SpriteRect::left>, nullptr};
+        t[11] = {readEdge<&Rect::left>, nullptr};
         t[13] = {readField<&SpriteChannel::locH>, writeField<&SpriteChannel::locH>};
         t[14] = {readField<&SpriteChannel::locV>, writeField<&SpriteChannel::locV>};
         t[15] = {readField<&SpriteChannel::movieRate>, writeVideoRate};
         t[16] = {readVideoTime, writeVideoTime};
         t[18] = {readField<&SpriteChannel::puppet>, writeField<&SpriteChannel::puppet>};
-        t[19] = {readEdge<&SpriteRect::right>, nullptr};
+        t[19] = {readEdge<&Rect::right>, nullptr};
         t[22] = {readField<&SpriteChannel::stretch>, writeStretch};
-        t[23] = {readEdge<&SpriteRect::top>, nullptr};
+        t[23] = {readEdge<&Rect::top>, nullptr};
         t[24] = {readField<&SpriteChannel::trails>, writeField<&SpriteChannel::trails>};
         t[25] = {readField<&SpriteChannel::visible>, writeVisible};
         t[27] = {readWidth, writeWidth};
@@ -303,7 +303,7 @@ void stopVideoSoundWithoutItsSprite(const MovieContext& context) {
 }
 
 bool spriteIntersects(int32_t a, int32_t b, bool within) {
-    const SpriteRect first = spriteRect(a), second = spriteRect(b);
+    const Rect first = spriteRect(a), second = spriteRect(b);
     if (within)
         return first.left >= second.left && first.top >= second.top && first.right <= second.right &&
                first.bottom <= second.bottom;

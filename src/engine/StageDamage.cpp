@@ -22,7 +22,7 @@ struct DrawnSprite {
     const CastMember* member = nullptr;
     const void* picture = nullptr;
     int32_t ink = 0, foreColor = 0, backColor = 0, blend = 0, detail = 0;
-    SpriteRect area{};  // on the stage, clipped to it
+    Rect area{};  // on the stage, clipped to it
 
     bool sameAs(const DrawnSprite& other) const {
         return present == other.present && member == other.member && picture == other.picture &&
@@ -49,7 +49,7 @@ DamageState& damage() {
     return state;
 }
 
-SpriteRect clippedToStage(SpriteRect rect) {
+Rect clippedToStage(Rect rect) {
     rect.left = std::max(rect.left, 0);
     rect.top = std::max(rect.top, 0);
     rect.right = std::min(rect.right, stageWidth);
@@ -57,21 +57,21 @@ SpriteRect clippedToStage(SpriteRect rect) {
     return rect;
 }
 
-bool isEmpty(const SpriteRect& rect) {
+bool isEmpty(const Rect& rect) {
     return rect.right <= rect.left || rect.bottom <= rect.top;
 }
 
-bool touches(const SpriteRect& a, const SpriteRect& b) {
+bool touches(const Rect& a, const Rect& b) {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
-SpriteRect boundingBox(const SpriteRect& a, const SpriteRect& b) {
+Rect boundingBox(const Rect& a, const Rect& b) {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
             std::max(a.bottom, b.bottom)};
 }
 
 // Adds `rect` to areas that never overlap: whatever it touches is merged into one box with it.
-void addArea(std::vector<SpriteRect>& areas, SpriteRect rect) {
+void addArea(std::vector<Rect>& areas, Rect rect) {
     if (isEmpty(rect)) return;
     for (bool merged = true; merged;) {
         merged = false;
@@ -96,7 +96,7 @@ bool describeSprite(MovieContext& context, int32_t channel, int32_t focusedChann
     CastLib* castLib = nullptr;
     CastMember* member = findMember(*context.movie, sprite.castLib, sprite.member, &castLib);
     if (!member || !castLib) return true;
-    SpriteRect rect = spriteRect(context, channel);
+    Rect rect = spriteRect(context, channel);
     if (rect.right <= 0 || rect.bottom <= 0 || rect.left >= stageWidth || rect.top >= stageHeight) return true;
     drawn.present = true;
     drawn.member = member;
@@ -124,7 +124,7 @@ bool describeSprite(MovieContext& context, int32_t channel, int32_t focusedChann
             const TextImage* image =
                 text ? textImageFor(renderer().textImages, *text, stage().argbPalette, caret) : nullptr;
             if (!image) {
-                rect = SpriteRect{};
+                rect = Rect{};
                 break;
             }
             rect = {rect.left, rect.top, rect.left + image->width, rect.top + image->height};
@@ -176,8 +176,9 @@ const StageAreas& changedStageAreas(uint32_t clock) {
             if (after.present) addArea(result.areas, after.area);
         }
         if (result.areas.size() > maxAreas) {
-            SpriteRect box = result.areas.front();
-            for (const SpriteRect& area : result.areas) box = boundingBox(box, area);
+            Rect box = result.areas.front();
+            for (const Rect& area : result.areas)
+                box = boundingBox(box, area);
             result.areas.assign(1, box);
         }
     }

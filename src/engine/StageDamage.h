@@ -14,7 +14,7 @@ namespace tovrank {
 
 struct StageAreas {
     bool whole = true;
-    std::vector<SpriteRect> areas;  // on the stage, without overlaps; empty: nothing changed
+    std::vector<Rect> areas;  // on the stage, without overlaps; empty: nothing changed
 };
 
 // Compares the stage as it is now with the last composition and records it for the next one. The

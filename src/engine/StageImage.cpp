@@ -22,7 +22,8 @@ void putU32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
 
 }  // namespace
 
-std::vector<uint8_t> encodeBmp(const uint32_t* pixels, int32_t width, int32_t height) {
+std::vector<uint8_t> encodeBmp(ConstImageView picture) {
+    int32_t width = picture.width, height = picture.height;
     if (width < 0 || height < 0) width = height = 0;
     const size_t pixelCount = size_t(width) * size_t(height);
     std::vector<uint8_t> out(headerSize + pixelCount * 4, 0);
@@ -35,20 +36,24 @@ std::vector<uint8_t> encodeBmp(const uint32_t* pixels, int32_t width, int32_t he
     putU32(out, 22, uint32_t(-height));
     putU16(out, 26, 1);
     putU16(out, 28, 32);
-    for (size_t i = 0; i < pixelCount; ++i)
-        putU32(out, headerSize + 4 * i, pixels[i]);
+    size_t at = headerSize;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint32_t* row = picture.row(y);
+        for (int32_t x = 0; x < width; ++x, at += 4)
+            putU32(out, at, row[x]);
+    }
     return out;
 }
 
-bool saveBmp(const std::string& path, const uint32_t* pixels, int32_t width, int32_t height) {
-    const std::vector<uint8_t> bytes = encodeBmp(pixels, width, height);
+bool saveBmp(const std::string& path, ConstImageView picture) {
+    const std::vector<uint8_t> bytes = encodeBmp(picture);
     return writeWholeFile(hostPathForWriting(path), bytes.data(), bytes.size());
 }
 
 bool saveStageBmp(const std::string& path) {
     std::vector<uint32_t>& buffer = stage().stageBuffer;
     if (buffer.empty()) buffer.assign(size_t(stageWidth) * size_t(stageHeight), 0);
-    return saveBmp(path, buffer.data(), stageWidth, stageHeight);
+    return saveBmp(path, ConstImageView(buffer.data(), stageWidth, stageHeight));
 }
 
 }  // namespace tovrank

@@ -109,7 +109,8 @@ uint32_t textDrawColor(const DecodedText& text, const ArgbPalette& palette) {
 void buildTextImage(const DecodedText& text, const ArgbPalette& palette, bool caret, TextImage& image) {
     const TextBox box = textBoxOf(text);
     std::vector<uint32_t> textPixels(size_t(box.textWidth) * size_t(box.textHeight));
-    renderText(text, textPixels.data(), box.textWidth, box.textHeight, textDrawColor(text, palette), caret);
+    renderText(text, ImageView(textPixels.data(), box.textWidth, box.textHeight),
+               textDrawColor(text, palette), caret);
     markBackground(textPixels, text.backColor);
     castTextShadow(textPixels, box.textWidth, box.textHeight, text.textShadow);
     if (box.frame > 0)
@@ -143,7 +144,7 @@ const TextImage* textImageFor(TextImageCache& cache, DecodedText& text, const Ar
     TextImage& image = found->second;
     image.lastUsed = ++cache.uses;
     if (text.boxType == 0) {
-        const int32_t needed = renderText(text, nullptr, textAreaWidth(text), 0, 0, false);
+        const int32_t needed = renderText(text, ImageView(nullptr, textAreaWidth(text), 0), 0, false);
         if (needed > 0) text.boxHeight = needed;
     }
     const TextBox box = textBoxOf(text);

@@ -93,16 +93,10 @@ int32_t alignmentShift(int32_t alignment, int32_t width, int32_t textWidth) {
     return 0;
 }
 
-void fillRect(uint32_t* pixels, int32_t width, int32_t height, int32_t left, int32_t top, int32_t right,
-              int32_t bottom, uint32_t color) {
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, width);
-    bottom = std::min(bottom, height);
-    if (left >= right) return;
-    for (int32_t y = top; y < bottom; ++y)
-        std::fill(pixels + size_t(y) * size_t(width) + left, pixels + size_t(y) * size_t(width) + right,
-                  color);
+void fillRect(ImageView image, const Rect& rect, uint32_t color) {
+    const Rect inside = rect.intersection(Rect{0, 0, image.width, image.height});
+    for (int32_t y = inside.top; y < inside.bottom; ++y)
+        std::fill(image.row(y) + inside.left, image.row(y) + inside.right, color);
 }
 
 int32_t clampedHeight(int64_t height) {
@@ -126,15 +120,15 @@ int32_t breakLines(std::string_view text, int32_t width, const platform::Font& f
     return sink.count;
 }
 
-int32_t renderTextWithFont(const DecodedText& text, const platform::Font* font, uint32_t* destination,
-                           int32_t width, int32_t height, uint32_t color, bool caret) {
-    if (destination)
-        std::fill_n(destination, size_t(std::max(width, 0)) * size_t(std::max(height, 0)), white);
+int32_t renderTextWithFont(const DecodedText& text, const platform::Font* font, ImageView destination,
+                           uint32_t color, bool caret) {
+    const int32_t width = destination.width, height = destination.height;
+    if (destination.pixels) fillRect(destination, Rect{0, 0, width, height}, white);
     if (!font) return 0;
     const int32_t lineHeight = std::max(font->lineHeight(), 1);
     const int32_t lineCount = breakLines(text.text, width, *font, nullptr, 0);
     const int32_t needed = clampedHeight(int64_t(lineHeight) * lineCount);
-    if (!destination || width <= 0 || height <= 0) return needed;
+    if (!destination.pixels || width <= 0 || height <= 0) return needed;
 
     std::vector<TextLine> lines(static_cast<size_t>(lineCount));
     breakLines(text.text, width, *font, lines.data(), lineCount);
@@ -143,7 +137,7 @@ int32_t renderTextWithFont(const DecodedText& text, const platform::Font* font, 
     if (caret && needed > height) top = int64_t(lineHeight) * (std::max(height / lineHeight, 1) - lineCount);
 
     const uint32_t ink = opaque | (color & 0xFFFFFF);
-    const platform::GlyphTarget<uint32_t> target{destination, width, height, width};
+    const platform::GlyphTarget<uint32_t> target{destination.pixels, width, height, destination.stride};
     for (int32_t i = 0; i < lineCount; ++i, top += lineHeight) {
         const bool last = i == lineCount - 1;
         if (top >= height || top + lineHeight <= 0) continue;
@@ -152,8 +146,9 @@ int32_t renderTextWithFont(const DecodedText& text, const platform::Font* font, 
         const int32_t x = alignmentShift(text.alignment, width, lineWidth);
         if (!line.empty()) font->drawLine(line, x, int32_t(top), ink, target);
         if (last && caret)
-            fillRect(destination, width, height, lineWidth + x + 1, int32_t(top), lineWidth + x + 2,
-                     int32_t(top) + lineHeight, ink);
+            fillRect(destination,
+                     Rect{lineWidth + x + 1, int32_t(top), lineWidth + x + 2, int32_t(top) + lineHeight},
+                     ink);
     }
     return needed;
 }
@@ -176,9 +171,8 @@ int32_t charIndexAt(const DecodedText& text, const platform::Font* font, int32_t
     return -1;
 }
 
-int32_t renderText(const DecodedText& text, uint32_t* destination, int32_t width, int32_t height,
-                   uint32_t color, bool caret) {
-    return renderTextWithFont(text, fontForText(text), destination, width, height, color, caret);
+int32_t renderText(const DecodedText& text, ImageView destination, uint32_t color, bool caret) {
+    return renderTextWithFont(text, fontForText(text), destination, color, caret);
 }
 
 TextFontState& textFonts() {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Image.h"
 #include "platform/Fonts.h"
 
 namespace tovrank {
@@ -25,14 +26,13 @@ int32_t breakLines(std::string_view text, int32_t width, const platform::Font& f
                    int32_t capacity);
 
 // Draws the text of `text` in `color` (0xAARRGGBB, only red, green and blue are used) on white into
-// `destination` (width x height pixels, rows back to back, every alpha 255), with a one-pixel caret
-// after the last character when `caret` is set. With no destination nothing is drawn. Returns the
-// height all lines need (line height x lines); 0 when no font is available.
-int32_t renderText(const DecodedText& text, uint32_t* destination, int32_t width, int32_t height,
-                   uint32_t color, bool caret);
+// `destination` (every alpha 255), lines as wide as the destination, with a one-pixel caret after the
+// last character when `caret` is set. A destination without pixels only sets the line width: nothing
+// is drawn. Returns the height all lines need (line height x lines); 0 when no font is available.
+int32_t renderText(const DecodedText& text, ImageView destination, uint32_t color, bool caret);
 // The same with a given font (null: no font).
-int32_t renderTextWithFont(const DecodedText& text, const platform::Font* font, uint32_t* destination,
-                           int32_t width, int32_t height, uint32_t color, bool caret);
+int32_t renderTextWithFont(const DecodedText& text, const platform::Font* font, ImageView destination,
+                           uint32_t color, bool caret);
 
 // The byte offset in `text.text` of the character drawn at (x, y) of a text area `width` pixels wide,
 // laid out as renderTextWithFont lays it out; -1 when no character is there (or no font).

@@ -55,7 +55,7 @@ int32_t ticksSince(uint32_t origin) {
 
 // The highest channel whose sprite is under the pointer, 0 when none.
 int32_t channelUnderPointer() {
-    const ContextPoint pointer = pointerInContext(currentContext());
+    const Point pointer = pointerInContext(currentContext());
     return topmostHitSprite(currentContext(), pointer.x, pointer.y);
 }
 
@@ -112,8 +112,8 @@ CharUnderPointer charUnderPointer() {
     if (!member || !castLib || member->type != MemberType::field) return {};
     const DecodedText* text = decodeText(*castLib, *member);
     if (!text) return {};
-    const ContextPoint pointer = pointerInContext(context);
-    const SpriteRect rect = spriteRect(context, channel);
+    const Point pointer = pointerInContext(context);
+    const Rect rect = spriteRect(context, channel);
     const TextAreaPlacement area = textAreaPlacement(*text);
     const int32_t index = charIndexAt(*text, fontForText(*text), area.width,
                                       wrappingSub(pointer.x, wrappingAdd(rect.left, area.inset)),

@@ -385,37 +385,26 @@ void copyWholePicture(uint32_t* out, const uint32_t* source, int32_t s) {
     std::copy_n(source, size_t(stageWidth) * size_t(s) * stageHeight * size_t(s), out);
 }
 
-// Keeps [start, start + length) inside 0 ... limit.
-void clipRange(int64_t& start, int64_t& length, int32_t limit) {
-    if (start < 0) {
-        length += start;
-        start = 0;
-    }
-    if (start + length > limit) length = limit - start;
-}
-
 }  // namespace
 
-void renderTransitionStep(uint32_t* out, const uint32_t* previous, const uint32_t* next, int32_t code,
-                          int32_t chunk, double t, int32_t s, int32_t left, int32_t top, int32_t width,
-                          int32_t height) {
+void renderTransitionStep(ImageView out, ConstImageView previous, ConstImageView next, int32_t code,
+                          int32_t chunk, double t, int32_t s, const Rect& area) {
     const int32_t scale = std::max(s, 1);
-    int64_t areaLeft = left, areaTop = top, areaWidth = width, areaHeight = height;
-    clipRange(areaLeft, areaWidth, stageWidth);
-    clipRange(areaTop, areaHeight, stageHeight);
-    if (areaWidth <= 0 || areaHeight <= 0) return copyWholePicture(out, next, scale);
+    const Rect clipped = area.intersection(Rect{0, 0, stageWidth, stageHeight});
+    if (clipped.empty()) return copyWholePicture(out.pixels, next.pixels, scale);
     // Outside a partial area the new picture shows at once.
-    if (areaWidth < stageWidth || areaHeight < stageHeight) copyWholePicture(out, next, scale);
+    if (clipped.width() < stageWidth || clipped.height() < stageHeight)
+        copyWholePicture(out.pixels, next.pixels, scale);
 
     Step step;
     step.scale = scale;
     step.stride = int64_t(stageWidth) * scale;
-    const int64_t origin = areaTop * scale * step.stride + areaLeft * scale;
-    step.previous = previous + origin;
-    step.next = next + origin;
-    step.out = out + origin;
-    step.width = int32_t(areaWidth);
-    step.height = int32_t(areaHeight);
+    const int64_t origin = int64_t(clipped.top) * scale * step.stride + int64_t(clipped.left) * scale;
+    step.previous = previous.pixels + origin;
+    step.next = next.pixels + origin;
+    step.out = out.pixels + origin;
+    step.width = clipped.width();
+    step.height = clipped.height();
     step.bufferWidth = step.width * scale;
     step.bufferHeight = step.height * scale;
     step.progress = t > 0 ? std::min(t, 1.0) : 0.0;  // NaN counts as 0
@@ -439,7 +428,7 @@ void renderTransitionStep(uint32_t* out, const uint32_t* previous, const uint32_
     }
 }
 
-std::optional<StageArea> changedStageArea(const uint32_t* previous, const uint32_t* next, int32_t s) {
+std::optional<Rect> changedStageArea(const uint32_t* previous, const uint32_t* next, int32_t s) {
     const int32_t scale = std::max(s, 1);
     const int32_t W = stageWidth * scale, H = stageHeight * scale;
     const size_t rowBytes = size_t(W) * sizeof(uint32_t);
@@ -473,12 +462,12 @@ std::optional<StageArea> changedStageArea(const uint32_t* previous, const uint32
         }
     }
     const int32_t left = leftmost / scale, right = rightmost / scale;
-    return StageArea{left, top / scale, right - left + 1, bottom / scale - top / scale + 1};
+    return Rect{left, top / scale, right + 1, bottom / scale + 1};
 }
 
-std::optional<StageArea> transitionArea(bool changeArea, const uint32_t* previous, const uint32_t* next,
-                                        int32_t s) {
-    if (!changeArea) return StageArea{0, 0, stageWidth, stageHeight};
+std::optional<Rect> transitionArea(bool changeArea, const uint32_t* previous, const uint32_t* next,
+                                   int32_t s) {
+    if (!changeArea) return Rect{0, 0, stageWidth, stageHeight};
     return changedStageArea(previous, next, s);
 }
 

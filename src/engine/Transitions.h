@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/Image.h"
+
 namespace tovrank {
 
 // Whatever the request asks, an animation lasts at most this long.
@@ -17,29 +19,21 @@ inline constexpr int32_t maxTransitionDuration = 2000;
 // Milliseconds the presentation waits between two steps.
 inline constexpr int32_t transitionStepInterval = 10;
 
-// A rectangle of the stage in stage pixels.
-struct StageArea {
-    int32_t left = 0, top = 0, width = 0, height = 0;
-
-    bool operator==(const StageArea&) const = default;
-};
-
 // Writes into `out` the picture at progress `t` (0 ... 1) of transition `code` from `previous` to
-// `next`, over the area (left, top, width, height) clipped to the stage; outside the area `out` shows
-// `next`. `chunk` is the request's chunk size. `out` must not overlap the other two buffers. Allocates
-// nothing.
-void renderTransitionStep(uint32_t* out, const uint32_t* previous, const uint32_t* next, int32_t code,
-                          int32_t chunk, double t, int32_t s, int32_t left, int32_t top, int32_t width,
-                          int32_t height);
+// `next`, over `area` (stage pixels) clipped to the stage; outside the area `out` shows `next`. `chunk`
+// is the request's chunk size. The three pictures have the layout of `out`; `out` must not overlap the
+// other two. Allocates nothing.
+void renderTransitionStep(ImageView out, ConstImageView previous, ConstImageView next, int32_t code,
+                          int32_t chunk, double t, int32_t s, const Rect& area);
 
 // The smallest stage rectangle holding every buffer pixel that differs between the two pictures (a
 // buffer pixel lies on stage pixel buffer position / s); nothing when they are equal.
-std::optional<StageArea> changedStageArea(const uint32_t* previous, const uint32_t* next, int32_t s);
+std::optional<Rect> changedStageArea(const uint32_t* previous, const uint32_t* next, int32_t s);
 
 // The area a transition animates: the whole stage, or with `changeArea` only the changed area. Nothing
 // when `changeArea` is set and no pixel changed: the new picture is then shown at once.
-std::optional<StageArea> transitionArea(bool changeArea, const uint32_t* previous, const uint32_t* next,
-                                        int32_t s);
+std::optional<Rect> transitionArea(bool changeArea, const uint32_t* previous, const uint32_t* next,
+                                   int32_t s);
 
 // Progress after `elapsedMs` of a transition lasting `durationMs` (capped at maxTransitionDuration).
 // The animation is over once this reaches 1; a duration of 0 or less is over at once.

@@ -20,17 +20,15 @@ AxisArea usableArea(int32_t printable, int32_t pixelsPerInch) {
 
 }  // namespace
 
-PrintRect placePrintedPicture(const PrintablePage& page, int32_t pictureWidth, int32_t pictureHeight) {
+Rect placePrintedPicture(const PrintablePage& page, int32_t pictureWidth, int32_t pictureHeight) {
     if (pictureWidth <= 0 || pictureHeight <= 0 || page.width <= 0 || page.height <= 0) return {};
     const AxisArea across = usableArea(page.width, page.pixelsPerInchX);
     const AxisArea down = usableArea(page.height, page.pixelsPerInchY);
     const double scale = std::min(double(across.usable) / pictureWidth, double(down.usable) / pictureHeight);
-    PrintRect rect;
-    rect.width = int32_t(scale * pictureWidth);
-    rect.height = int32_t(scale * pictureHeight);
-    rect.x = across.offset + (across.usable - rect.width) / 2;
-    rect.y = down.offset + (down.usable - rect.height) / 2;
-    return rect;
+    const int32_t width = int32_t(scale * pictureWidth);
+    const int32_t height = int32_t(scale * pictureHeight);
+    return Rect::fromSize(across.offset + (across.usable - width) / 2,
+                          down.offset + (down.usable - height) / 2, width, height);
 }
 
 }  // namespace tovrank::platform

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Geometry.h"
+
 namespace tovrank::platform {
 
 // What the chosen printer can print on, in device pixels.
@@ -16,17 +18,9 @@ struct PrintablePage {
     int32_t pixelsPerInchY = 0;
 };
 
-struct PrintRect {
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    bool operator==(const PrintRect&) const = default;
-};
-
 // Where a picture lands on the page: one inch of margin on each side of an axis (none on an axis
 // where the margins would leave less than half of it), scaled to fit without distortion, centred.
-PrintRect placePrintedPicture(const PrintablePage& page, int32_t pictureWidth, int32_t pictureHeight);
+Rect placePrintedPicture(const PrintablePage& page, int32_t pictureWidth, int32_t pictureHeight);
 
 enum class PrintOutcome {
     Printed,

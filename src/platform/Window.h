@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Image.h"
+
 namespace tovrank::platform {
 
 // Keys, numbered like the Windows virtual keys so that a Win32 backend passes them through
@@ -100,12 +102,8 @@ struct WindowSettings {
 // The part of the desktop a window may use (without task bars), and the size the window frame
 // adds to the client.
 struct DisplayArea {
-    int32_t usableWidth = 0, usableHeight = 0;
-    int32_t frameWidth = 0, frameHeight = 0;
-};
-
-struct ClientRect {
-    int32_t x = 0, y = 0, width = 0, height = 0;
+    Size usable;
+    Size frame;
 };
 
 enum class SystemCursor { Arrow, Wait, Hidden };
@@ -127,11 +125,11 @@ void destroyWindow();
 // Size of the drawable client area in pixels.
 void clientSize(int32_t& width, int32_t& height);
 
-// Shows a top-down 0xAARRGGBB picture stretched into `target`, with the rest of the client black.
-// Shown narrower than the picture it is filtered smoothly, otherwise with nearest pixels.
-void showStageImage(const uint32_t* pixels, int32_t width, int32_t height, const ClientRect& target);
+// Shows a top-down 0xAARRGGBB picture stretched into `target` (client pixels), with the rest of the
+// client black. Shown narrower than the picture it is filtered smoothly, otherwise with nearest pixels.
+void showStageImage(ConstImageView picture, const Rect& target);
 // Shows the last picture again (after a resize or when the client was uncovered).
-void repaintStageImage(const ClientRect& target);
+void repaintStageImage(const Rect& target);
 
 // The next pending event; false when none is left.
 bool pollWindowEvent(WindowEvent& event);

@@ -16,43 +16,46 @@ constexpr int32_t minimumLineHeight = 13;
 
 DialogFrame centredDialogFrame(int32_t width, int32_t height) {
     DialogFrame frame;
-    frame.window = {(stageWidth - width) / 2, (stageHeight - height) / 2, width, height};
+    frame.window = Rect::fromSize((stageWidth - width) / 2, (stageHeight - height) / 2, width, height);
     const int32_t left = frame.window.left + frameSize;
-    frame.caption = {left, frame.window.top + frameSize, width - 2 * frameSize, captionHeight - 1};
-    frame.closeBox = {frame.caption.left + frame.caption.width - 18, frame.caption.top + 2, 16, 14};
+    frame.caption =
+        Rect::fromSize(left, frame.window.top + frameSize, width - 2 * frameSize, captionHeight - 1);
+    frame.closeBox = Rect::fromSize(frame.caption.right - 18, frame.caption.top + 2, 16, 14);
     const int32_t top = frame.window.top + frameSize + captionHeight;
-    frame.inside = {left, top, width - 2 * frameSize, frame.window.top + height - frameSize - top};
+    frame.inside =
+        Rect::fromSize(left, top, width - 2 * frameSize, frame.window.top + height - frameSize - top);
     return frame;
 }
 
-void Canvas::fill(const DialogRect& r, uint32_t color) const {
-    for (int32_t y = std::max(r.top, 0); y < std::min(r.top + r.height, height); ++y)
-        for (int32_t x = std::max(r.left, 0); x < std::min(r.left + r.width, width); ++x)
+void Canvas::fill(const Rect& r, uint32_t color) const {
+    for (int32_t y = std::max(r.top, 0); y < std::min(r.bottom, height); ++y)
+        for (int32_t x = std::max(r.left, 0); x < std::min(r.right, width); ++x)
             pixels[size_t(y) * size_t(width) + size_t(x)] = color;
 }
 
-void Canvas::frame(const DialogRect& r, uint32_t topLeft, uint32_t bottomRight) const {
-    fill({r.left, r.top, r.width, 1}, topLeft);
-    fill({r.left, r.top, 1, r.height}, topLeft);
-    fill({r.left, r.top + r.height - 1, r.width, 1}, bottomRight);
-    fill({r.left + r.width - 1, r.top, 1, r.height}, bottomRight);
+void Canvas::frame(const Rect& r, uint32_t topLeft, uint32_t bottomRight) const {
+    fill(Rect::fromSize(r.left, r.top, r.width(), 1), topLeft);
+    fill(Rect::fromSize(r.left, r.top, 1, r.height()), topLeft);
+    fill(Rect::fromSize(r.left, r.bottom - 1, r.width(), 1), bottomRight);
+    fill(Rect::fromSize(r.right - 1, r.top, 1, r.height()), bottomRight);
 }
 
-void Canvas::raised(const DialogRect& r) const {
+void Canvas::raised(const Rect& r) const {
     frame(r, dialogColors::light, dialogColors::dark);
-    frame({r.left + 1, r.top + 1, r.width - 2, r.height - 2}, dialogColors::face, dialogColors::shadow);
+    frame(Rect::fromSize(r.left + 1, r.top + 1, r.width() - 2, r.height() - 2), dialogColors::face,
+          dialogColors::shadow);
 }
 
-void Canvas::sunken(const DialogRect& r) const {
+void Canvas::sunken(const Rect& r) const {
     frame(r, dialogColors::shadow, dialogColors::light);
 }
 
 void Canvas::text(const platform::Font* font, std::string_view line, int32_t x, int32_t top, uint32_t color,
-                  const DialogRect& clip) const {
+                  const Rect& clip) const {
     if (!font || line.empty()) return;
     const int32_t left = std::max(clip.left, 0), upper = std::max(clip.top, 0);
-    const int32_t right = std::min(clip.left + clip.width, width);
-    const int32_t lower = std::min(clip.top + clip.height, height);
+    const int32_t right = std::min(clip.right, width);
+    const int32_t lower = std::min(clip.bottom, height);
     if (right <= left || lower <= upper) return;
     platform::GlyphTarget<uint32_t> target{pixels + size_t(upper) * size_t(width) + size_t(left), right - left,
                                            lower - upper, width};
@@ -73,29 +76,30 @@ void drawDialogFrame(const Canvas& canvas, const DialogFrame& frame, const platf
     canvas.fill(frame.window, dialogColors::face);
     canvas.raised(frame.window);
     canvas.fill(frame.caption, dialogColors::caption);
-    canvas.text(font, title, frame.caption.left + 3, frame.caption.top + (frame.caption.height - lineHeight) / 2,
-                dialogColors::light, frame.caption);
-    const DialogRect& box = frame.closeBox;
+    canvas.text(font, title, frame.caption.left + 3,
+                frame.caption.top + (frame.caption.height() - lineHeight) / 2, dialogColors::light,
+                frame.caption);
+    const Rect& box = frame.closeBox;
     canvas.fill(box, dialogColors::face);
     canvas.raised(box);
-    canvas.text(font, "x", box.left + (box.width - dialogTextWidth(font, "x")) / 2,
-                box.top + (box.height - lineHeight) / 2, dialogColors::text, box);
+    canvas.text(font, "x", box.left + (box.width() - dialogTextWidth(font, "x")) / 2,
+                box.top + (box.height() - lineHeight) / 2, dialogColors::text, box);
 }
 
-void drawPushButton(const Canvas& canvas, const DialogRect& r, const platform::Font* font, std::string_view label,
+void drawPushButton(const Canvas& canvas, const Rect& r, const platform::Font* font, std::string_view label,
                     bool isDefault, ButtonState state) {
     canvas.fill(r, dialogColors::face);
-    DialogRect body = r;
+    Rect body = r;
     if (isDefault) {
         canvas.frame(r, dialogColors::dark, dialogColors::dark);
-        body = {r.left + 1, r.top + 1, r.width - 2, r.height - 2};
+        body = Rect::fromSize(r.left + 1, r.top + 1, r.width() - 2, r.height() - 2);
     }
     const bool down = state == ButtonState::Pressed;
     if (down) canvas.frame(body, dialogColors::shadow, dialogColors::shadow);
     else canvas.raised(body);
     const int32_t shift = down ? 1 : 0;
-    const int32_t x = r.left + (r.width - dialogTextWidth(font, label)) / 2 + shift;
-    const int32_t y = r.top + (r.height - dialogLineHeight(font)) / 2 + shift;
+    const int32_t x = r.left + (r.width() - dialogTextWidth(font, label)) / 2 + shift;
+    const int32_t y = r.top + (r.height() - dialogLineHeight(font)) / 2 + shift;
     // A disabled label is etched: white under grey.
     if (state == ButtonState::Disabled) {
         canvas.text(font, label, x + 1, y + 1, dialogColors::light, body);

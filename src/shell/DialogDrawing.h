@@ -7,16 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/Geometry.h"
 #include "platform/Fonts.h"
 
 namespace tovrank {
-
-struct DialogRect {
-    int32_t left = 0, top = 0, width = 0, height = 0;
-    bool contains(int32_t x, int32_t y) const {
-        return x >= left && x < left + width && y >= top && y < top + height;
-    }
-};
 
 namespace dialogColors {
 inline constexpr uint32_t face = 0xFFC0C0C0;
@@ -32,10 +26,10 @@ inline constexpr uint32_t scrollTrack = 0xFFE0E0E0;
 
 // The parts of a dialog box's frame.
 struct DialogFrame {
-    DialogRect window;  // the whole box, frame included
-    DialogRect caption;
-    DialogRect closeBox;
-    DialogRect inside;  // below the caption, within the frame
+    Rect window;  // the whole box, frame included
+    Rect caption;
+    Rect closeBox;
+    Rect inside;  // below the caption, within the frame
 };
 // A box of the given size centred on the 640 x 480 stage.
 DialogFrame centredDialogFrame(int32_t width, int32_t height);
@@ -45,13 +39,13 @@ struct Canvas {
     uint32_t* pixels;
     int32_t width, height;
 
-    void fill(const DialogRect& r, uint32_t color) const;
-    void frame(const DialogRect& r, uint32_t topLeft, uint32_t bottomRight) const;
-    void raised(const DialogRect& r) const;
-    void sunken(const DialogRect& r) const;
+    void fill(const Rect& r, uint32_t color) const;
+    void frame(const Rect& r, uint32_t topLeft, uint32_t bottomRight) const;
+    void raised(const Rect& r) const;
+    void sunken(const Rect& r) const;
     // One line of text with its top-left corner at (x, top), clipped to `clip`; nothing without a font.
     void text(const platform::Font* font, std::string_view line, int32_t x, int32_t top, uint32_t color,
-              const DialogRect& clip) const;
+              const Rect& clip) const;
 };
 
 int32_t dialogLineHeight(const platform::Font* font);
@@ -64,7 +58,7 @@ void drawDialogFrame(const Canvas& canvas, const DialogFrame& frame, const platf
 enum class ButtonState { Up, Pressed, Disabled };
 // A push button with its label centred; the default one has a dark outline, a disabled one an
 // etched grey label.
-void drawPushButton(const Canvas& canvas, const DialogRect& r, const platform::Font* font, std::string_view label,
+void drawPushButton(const Canvas& canvas, const Rect& r, const platform::Font* font, std::string_view label,
                     bool isDefault, ButtonState state);
 
 }  // namespace tovrank

@@ -53,7 +53,7 @@ void warningBeep() {
 }
 
 void handleDrawnDialogEvent(DrawnDialog& dialog, const platform::WindowEvent& event, uint32_t time) {
-    const StagePoint point = clientToStage(currentStageRect(), event.x, event.y);
+    const Point point = clientToStage(currentStageRect(), event.x, event.y);
     switch (event.kind) {
         case WindowEventKind::MouseDown:
             if (event.button == platform::MouseButton::Left) dialog.mouseDown(point.x, point.y, time);
@@ -102,7 +102,7 @@ void runDrawnDialog(DrawnDialog& dialog) {
         dialog.sound();
         canvas = background;
         dialog.draw(canvas.data(), stageWidth, stageHeight);
-        platform::showStageImage(canvas.data(), stageWidth, stageHeight, currentStageClientRect());
+        platform::showStageImage(ConstImageView(canvas.data(), stageWidth, stageHeight), currentStageRect());
         platform::sleepMilliseconds(pollInterval);
     }
     // A double click ends the dialog with the button still down: its release belongs to the dialog,

@@ -69,7 +69,7 @@ void dumpChannels(MovieContext& context) {
         if (sprite.member == 0 || !sprite.visible) continue;
         const CastMember* member =
             context.movie ? findMember(*context.movie, sprite.castLib, sprite.member) : nullptr;
-        const SpriteRect rect = spriteRect(context, channel);
+        const Rect rect = spriteRect(context, channel);
         logPrintf(
             "[ch %2d] %d:%d %-14s type %d ink %d fg %d bg %d rect %d,%d-%d,%d stretch %d puppet %d script "
             "%d:%d\n",
@@ -97,7 +97,8 @@ void saveFinalShot(const std::string& shotFile) {
     // Headless frames are shown at 640 x 480 only, so the high-resolution stage is composed here.
     if (const uint32_t* hiRes = composeHiRes()) {
         const int32_t scale = renderer().hooks.stageScale();
-        saveBmp(formatText("%s.hd.bmp", shotFile.c_str()), hiRes, stageWidth * scale, stageHeight * scale);
+        saveBmp(formatText("%s.hd.bmp", shotFile.c_str()),
+                ConstImageView(hiRes, stageWidth * scale, stageHeight * scale));
     }
     const MovieContext& context = stage().stageContext;
     logPrintf("frame %d van %s -> %s\n", context.frame, movieNameOr(context, "?"), shotFile.c_str());

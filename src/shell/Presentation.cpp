@@ -47,13 +47,15 @@ void runTransition(const TransitionRequest& request, const uint32_t* frame, int3
     auto area = transitionArea(request.changeArea, b.previous.data(), frame, scale);
     if (!area) return;
     StartupServices& services = startupServices();
+    const int32_t width = stageWidth * scale, height = stageHeight * scale;
     const uint32_t start = engineClock();
     for (;;) {
         const double t = transitionProgress(engineClock() - start, request.duration);
         if (t >= 1) break;
-        renderTransitionStep(b.work.data(), b.previous.data(), frame, request.code, request.chunkSize, t,
-                             scale, area->left, area->top, area->width, area->height);
-        services.blitStage(b.work.data(), stageWidth * scale, stageHeight * scale);
+        renderTransitionStep(
+            ImageView(b.work.data(), width, height), ConstImageView(b.previous.data(), width, height),
+            ConstImageView(frame, width, height), request.code, request.chunkSize, t, scale, *area);
+        services.blitStage(ConstImageView(b.work.data(), width, height));
         services.pumpMessages();
         platform::sleepMilliseconds(transitionStepInterval);
     }
@@ -78,7 +80,7 @@ void presentFrame() {
         state.transition.pending = false;
         if (request.duration > 0 && shown) runTransition(request, frame, scale);
     }
-    startupServices().blitStage(frame, stageWidth * scale, stageHeight * scale);
+    startupServices().blitStage(ConstImageView(frame, stageWidth * scale, stageHeight * scale));
     if (shown) std::copy_n(frame, buffers().previous.size(), buffers().previous.begin());
     state.stageContext.dirty = false;
 }

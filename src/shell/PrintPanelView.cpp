@@ -44,19 +44,19 @@ PrintPanelLayout printPanelLayout(const platform::Font* font) {
     PrintPanelLayout layout;
     layout.frame = centredDialogFrame(panelWidth, panelHeight);
     const int32_t left = layout.frame.inside.left, top = layout.frame.inside.top;
-    layout.printerLabel = {left + 10, top + 8, 200, 18};
-    layout.printerList = {left + 10, top + 28, 334, 100};
+    layout.printerLabel = Rect::fromSize(left + 10, top + 8, 200, 18);
+    layout.printerList = Rect::fromSize(left + 10, top + 28, 334, 100);
     layout.itemHeight = std::max(dialogLineHeight(font), minimumItemHeight);
-    layout.visibleLines = std::max((layout.printerList.height - 2) / layout.itemHeight, 1);
-    layout.orientationLabel = {left + 10, top + 140, 100, 20};
-    layout.portraitChoice = {left + 120, top + 140, 100, 20};
-    layout.landscapeChoice = {left + 230, top + 140, 110, 20};
-    layout.copiesLabel = {left + 10, top + 174, 100, 20};
-    layout.copiesBox = {left + 120, top + 172, 40, 24};
-    layout.fewerButton = {left + 164, top + 172, 24, 24};
-    layout.moreButton = {left + 192, top + 172, 24, 24};
-    layout.printButton = {left + 164, top + 212, 85, 28};
-    layout.cancelButton = {left + 256, top + 212, 85, 28};
+    layout.visibleLines = std::max((layout.printerList.height() - 2) / layout.itemHeight, 1);
+    layout.orientationLabel = Rect::fromSize(left + 10, top + 140, 100, 20);
+    layout.portraitChoice = Rect::fromSize(left + 120, top + 140, 100, 20);
+    layout.landscapeChoice = Rect::fromSize(left + 230, top + 140, 110, 20);
+    layout.copiesLabel = Rect::fromSize(left + 10, top + 174, 100, 20);
+    layout.copiesBox = Rect::fromSize(left + 120, top + 172, 40, 24);
+    layout.fewerButton = Rect::fromSize(left + 164, top + 172, 24, 24);
+    layout.moreButton = Rect::fromSize(left + 192, top + 172, 24, 24);
+    layout.printButton = Rect::fromSize(left + 164, top + 212, 85, 28);
+    layout.cancelButton = Rect::fromSize(left + 256, top + 212, 85, 28);
     return layout;
 }
 
@@ -177,12 +177,13 @@ void PrintPanelView::drawPrinters(const Canvas& canvas) const {
     const PrintPanelLayout& l = layout_;
     canvas.fill(l.printerList, dialogColors::window);
     canvas.frame(l.printerList, dialogColors::dark, dialogColors::dark);
-    const DialogRect inside{l.printerList.left + 1, l.printerList.top + 1, l.printerList.width - 2,
-                            l.printerList.height - 2};
+    const Rect inside = Rect::fromSize(l.printerList.left + 1, l.printerList.top + 1,
+                                       l.printerList.width() - 2, l.printerList.height() - 2);
     if (!panel_.canPrint()) {
         const int32_t lineHeight = dialogLineHeight(font_);
         int32_t top = inside.top + textMargin;
-        for (const std::string& line : wrapText(font_, panel_.problemText(), inside.width - 2 * textMargin)) {
+        for (const std::string& line :
+             wrapText(font_, panel_.problemText(), inside.width() - 2 * textMargin)) {
             canvas.text(font_, line, inside.left + textMargin, top, dialogColors::text, inside);
             top += lineHeight;
         }
@@ -190,7 +191,8 @@ void PrintPanelView::drawPrinters(const Canvas& canvas) const {
     }
     for (int32_t row = 0; row < l.visibleLines && topLine_ + row < printerCount(); ++row) {
         const int32_t index = topLine_ + row;
-        const DialogRect line{inside.left, inside.top + row * l.itemHeight, inside.width, l.itemHeight};
+        const Rect line =
+            Rect::fromSize(inside.left, inside.top + row * l.itemHeight, inside.width(), l.itemHeight);
         const bool selected = index == panel_.selectedPrinter();
         if (selected) canvas.fill(line, dialogColors::selection);
         const platform::PrinterInfo& printer = panel_.printers()[size_t(index)];
@@ -203,13 +205,15 @@ void PrintPanelView::drawPrinters(const Canvas& canvas) const {
 }
 
 // A square mark, filled when chosen, and its label beside it.
-void PrintPanelView::drawChoice(const Canvas& canvas, const DialogRect& r, std::string_view label,
+void PrintPanelView::drawChoice(const Canvas& canvas, const Rect& r, std::string_view label,
                                 bool chosen) const {
-    const DialogRect mark{r.left, r.top + (r.height - markSize) / 2, markSize, markSize};
+    const Rect mark = Rect::fromSize(r.left, r.top + (r.height() - markSize) / 2, markSize, markSize);
     canvas.fill(mark, dialogColors::window);
     canvas.sunken(mark);
-    if (chosen) canvas.fill({mark.left + 3, mark.top + 3, markSize - 6, markSize - 6}, dialogColors::dark);
-    canvas.text(font_, label, mark.left + markSize + 5, r.top + (r.height - dialogLineHeight(font_)) / 2,
+    if (chosen)
+        canvas.fill(Rect::fromSize(mark.left + 3, mark.top + 3, markSize - 6, markSize - 6),
+                    dialogColors::dark);
+    canvas.text(font_, label, mark.left + markSize + 5, r.top + (r.height() - dialogLineHeight(font_)) / 2,
                 dialogColors::text, r);
 }
 
@@ -218,8 +222,8 @@ void PrintPanelView::draw(uint32_t* pixels, int32_t width, int32_t height) const
     const PrintPanelLayout& l = layout_;
     const PrintPanelTexts& texts = panel_.texts();
     const int32_t lineHeight = dialogLineHeight(font_);
-    auto label = [&](const DialogRect& r, std::string_view text) {
-        canvas.text(font_, text, r.left, r.top + (r.height - lineHeight) / 2, dialogColors::text, r);
+    auto label = [&](const Rect& r, std::string_view text) {
+        canvas.text(font_, text, r.left, r.top + (r.height() - lineHeight) / 2, dialogColors::text, r);
     };
 
     drawDialogFrame(canvas, l.frame, font_, texts.title);
@@ -234,8 +238,8 @@ void PrintPanelView::draw(uint32_t* pixels, int32_t width, int32_t height) const
     canvas.fill(l.copiesBox, dialogColors::window);
     canvas.frame(l.copiesBox, dialogColors::dark, dialogColors::dark);
     const std::string copies = std::to_string(panel_.copies());
-    canvas.text(font_, copies, l.copiesBox.left + l.copiesBox.width - textMargin - dialogTextWidth(font_, copies),
-                l.copiesBox.top + (l.copiesBox.height - lineHeight) / 2, dialogColors::text, l.copiesBox);
+    canvas.text(font_, copies, l.copiesBox.right - textMargin - dialogTextWidth(font_, copies),
+                l.copiesBox.top + (l.copiesBox.height() - lineHeight) / 2, dialogColors::text, l.copiesBox);
 
     auto state = [&](Pressed button) { return pressed_ == button ? ButtonState::Pressed : ButtonState::Up; };
     drawPushButton(canvas, l.fewerButton, font_, "-", false, state(Pressed::Fewer));

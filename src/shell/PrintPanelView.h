@@ -17,17 +17,17 @@ namespace tovrank {
 // Where the parts of the panel lie on the 640 x 480 stage.
 struct PrintPanelLayout {
     DialogFrame frame;
-    DialogRect printerLabel;
-    DialogRect printerList;  // border included
-    DialogRect orientationLabel;
-    DialogRect portraitChoice;   // the mark and its label
-    DialogRect landscapeChoice;  // the mark and its label
-    DialogRect copiesLabel;
-    DialogRect copiesBox;
-    DialogRect fewerButton;
-    DialogRect moreButton;
-    DialogRect printButton;
-    DialogRect cancelButton;
+    Rect printerLabel;
+    Rect printerList;  // border included
+    Rect orientationLabel;
+    Rect portraitChoice;   // the mark and its label
+    Rect landscapeChoice;  // the mark and its label
+    Rect copiesLabel;
+    Rect copiesBox;
+    Rect fewerButton;
+    Rect moreButton;
+    Rect printButton;
+    Rect cancelButton;
     int32_t itemHeight = 16;
     int32_t visibleLines = 6;
 };
@@ -60,7 +60,7 @@ class PrintPanelView {
     void scrollBy(int32_t lines);
     void keepSelectionVisible();
     void drawPrinters(const Canvas& canvas) const;
-    void drawChoice(const Canvas& canvas, const DialogRect& r, std::string_view label, bool chosen) const;
+    void drawChoice(const Canvas& canvas, const Rect& r, std::string_view label, bool chosen) const;
     int32_t printerCount() const { return int32_t(panel_.printers().size()); }
 
     PrintPanel& panel_;

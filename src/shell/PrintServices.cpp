@@ -31,7 +31,7 @@ namespace {
 void printToFile(const std::vector<uint32_t>& pixels, int32_t width, int32_t height, bool landscape,
                  const std::string& documentName) {
     const std::string path = formatText("%s\\print.bmp", session().saveFolder.c_str());
-    saveBmp(path, pixels.data(), width, height);
+    saveBmp(path, ConstImageView(pixels.data(), width, height));
     logPrintf("[print] %s %dx%d %s -> %s\n", documentName.c_str(), width, height,
               landscape ? "liggend" : "staand", path.c_str());
 }

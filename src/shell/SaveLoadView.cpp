@@ -34,18 +34,18 @@ SaveLoadLayout saveLoadLayout(bool loading, const platform::Font* font) {
     layout.closeBox = frame.closeBox;
     const int32_t left = frame.inside.left;
     const int32_t top = frame.inside.top;
-    layout.list = {left + 10, top + 10, 334, 300};
+    layout.list = Rect::fromSize(left + 10, top + 10, 334, 300);
     layout.itemHeight = std::max(dialogLineHeight(font), minimumItemHeight);
-    layout.visibleLines = std::max((layout.list.height - 2) / layout.itemHeight, 1);
-    layout.scrollBar = {layout.list.left + layout.list.width - 1 - scrollBarWidth, layout.list.top + 1,
-                        scrollBarWidth, layout.list.height - 2};
+    layout.visibleLines = std::max((layout.list.height() - 2) / layout.itemHeight, 1);
+    layout.scrollBar = Rect::fromSize(layout.list.right - 1 - scrollBarWidth, layout.list.top + 1,
+                                      scrollBarWidth, layout.list.height() - 2);
     if (!loading) {
-        layout.nameLabel = {left + 10, top + 320, 50, 20};
-        layout.editBox = {left + 60, top + 316, 284, 24};
+        layout.nameLabel = Rect::fromSize(left + 10, top + 320, 50, 20);
+        layout.editBox = Rect::fromSize(left + 60, top + 316, 284, 24);
     }
     const int32_t buttonTop = top + (loading ? 316 : 350);
-    layout.acceptButton = {left + 164, buttonTop, 85, 28};
-    layout.cancelButton = {left + 256, buttonTop, 85, 28};
+    layout.acceptButton = Rect::fromSize(left + 164, buttonTop, 85, 28);
+    layout.cancelButton = Rect::fromSize(left + 256, buttonTop, 85, 28);
     return layout;
 }
 
@@ -81,7 +81,7 @@ void SaveLoadView::keepSelectionVisible() {
 
 void SaveLoadView::keepCaretVisible() {
     if (dialog_.loading()) return;
-    const int32_t inner = layout_.editBox.width - 2 * editMargin;
+    const int32_t inner = layout_.editBox.width() - 2 * editMargin;
     const int32_t caretX = textWidth(std::string_view(dialog_.editText()).substr(0, dialog_.caret()));
     if (caretX - editScroll_ >= inner) editScroll_ = caretX - inner + 1;
     if (caretX < editScroll_) editScroll_ = caretX;
@@ -106,8 +106,10 @@ void SaveLoadView::listClick(int32_t x, int32_t y, uint32_t time) {
     const SaveLoadLayout& l = layout_;
     if (scrollBarShown(l) && l.scrollBar.contains(x, y)) {
         if (y < l.scrollBar.top + scrollBarWidth) scrollBy(-1);
-        else if (y >= l.scrollBar.top + l.scrollBar.height - scrollBarWidth) scrollBy(1);
-        else scrollBy(y < l.scrollBar.top + l.scrollBar.height / 2 ? -l.visibleLines : l.visibleLines);
+        else if (y >= l.scrollBar.bottom - scrollBarWidth)
+            scrollBy(1);
+        else
+            scrollBy(y < l.scrollBar.top + l.scrollBar.height() / 2 ? -l.visibleLines : l.visibleLines);
         return;
     }
     const int32_t line = topLine_ + (y - l.list.top - 1) / l.itemHeight;
@@ -209,11 +211,11 @@ void SaveLoadView::draw(uint32_t* pixels, int32_t width, int32_t height) const {
     canvas.fill(l.list, dialogColors::window);
     canvas.frame(l.list, dialogColors::dark, dialogColors::dark);
     const bool scroll = scrollBarShown(l);
-    const int32_t linesRight = scroll ? l.scrollBar.left : l.list.left + l.list.width - 1;
+    const int32_t linesRight = scroll ? l.scrollBar.left : l.list.right - 1;
     for (int32_t row = 0; row < l.visibleLines && topLine_ + row < savedGameSlotCount; ++row) {
         const int32_t index = topLine_ + row;
-        const DialogRect line{l.list.left + 1, l.list.top + 1 + row * l.itemHeight, linesRight - l.list.left - 1,
-                              l.itemHeight};
+        const Rect line = Rect::fromSize(l.list.left + 1, l.list.top + 1 + row * l.itemHeight,
+                                         linesRight - l.list.left - 1, l.itemHeight);
         const bool selected = index == dialog_.selectedIndex();
         if (selected) canvas.fill(line, dialogColors::selection);
         const uint32_t color = selected ? dialogColors::light : dialogColors::text;
@@ -225,15 +227,16 @@ void SaveLoadView::draw(uint32_t* pixels, int32_t width, int32_t height) const {
     }
     if (scroll) {
         canvas.fill(l.scrollBar, dialogColors::scrollTrack);
-        const DialogRect upArrow{l.scrollBar.left, l.scrollBar.top, scrollBarWidth, scrollBarWidth};
-        const DialogRect downArrow{l.scrollBar.left, l.scrollBar.top + l.scrollBar.height - scrollBarWidth,
-                                   scrollBarWidth, scrollBarWidth};
-        const int32_t track = l.scrollBar.height - 2 * scrollBarWidth;
+        const Rect upArrow =
+            Rect::fromSize(l.scrollBar.left, l.scrollBar.top, scrollBarWidth, scrollBarWidth);
+        const Rect downArrow = Rect::fromSize(l.scrollBar.left, l.scrollBar.bottom - scrollBarWidth,
+                                              scrollBarWidth, scrollBarWidth);
+        const int32_t track = l.scrollBar.height() - 2 * scrollBarWidth;
         const int32_t thumbHeight = std::max(track * l.visibleLines / savedGameSlotCount, 8);
         const int32_t thumbTop = upArrow.top + scrollBarWidth +
                                  (track - thumbHeight) * topLine_ / std::max(savedGameSlotCount - l.visibleLines, 1);
-        for (const DialogRect& part : {upArrow, downArrow, DialogRect{l.scrollBar.left, thumbTop, scrollBarWidth,
-                                                                      thumbHeight}}) {
+        for (const Rect& part :
+             {upArrow, downArrow, Rect::fromSize(l.scrollBar.left, thumbTop, scrollBarWidth, thumbHeight)}) {
             canvas.fill(part, dialogColors::face);
             canvas.raised(part);
         }
@@ -244,15 +247,16 @@ void SaveLoadView::draw(uint32_t* pixels, int32_t width, int32_t height) const {
         canvas.text(font_, texts.nameLabel, l.nameLabel.left, l.nameLabel.top, dialogColors::text, l.nameLabel);
         canvas.fill(l.editBox, dialogColors::window);
         canvas.frame(l.editBox, dialogColors::dark, dialogColors::dark);
-        const DialogRect inside{l.editBox.left + 1, l.editBox.top + 1, l.editBox.width - 2, l.editBox.height - 2};
-        const int32_t textTop = l.editBox.top + (l.editBox.height - lineHeight) / 2;
+        const Rect inside = Rect::fromSize(l.editBox.left + 1, l.editBox.top + 1, l.editBox.width() - 2,
+                                           l.editBox.height() - 2);
+        const int32_t textTop = l.editBox.top + (l.editBox.height() - lineHeight) / 2;
         const int32_t textLeft = l.editBox.left + editMargin - editScroll_;
         canvas.text(font_, dialog_.editText(), textLeft, textTop, dialogColors::text, inside);
         if (editFocus_) {
             const int32_t caretX =
                 textLeft + textWidth(std::string_view(dialog_.editText()).substr(0, dialog_.caret()));
-            if (caretX >= inside.left && caretX < inside.left + inside.width)
-                canvas.fill(DialogRect{caretX, textTop, 1, lineHeight}, dialogColors::text);
+            if (caretX >= inside.left && caretX < inside.right)
+                canvas.fill(Rect::fromSize(caretX, textTop, 1, lineHeight), dialogColors::text);
         }
     }
 

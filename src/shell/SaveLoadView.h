@@ -15,15 +15,15 @@ namespace tovrank {
 
 // Where the parts of the dialog lie on the 640 x 480 stage.
 struct SaveLoadLayout {
-    DialogRect window;  // the whole box, frame included
-    DialogRect caption;
-    DialogRect closeBox;
-    DialogRect list;  // border included
-    DialogRect scrollBar;
-    DialogRect nameLabel;  // saving only
-    DialogRect editBox;    // saving only
-    DialogRect acceptButton;
-    DialogRect cancelButton;
+    Rect window;  // the whole box, frame included
+    Rect caption;
+    Rect closeBox;
+    Rect list;  // border included
+    Rect scrollBar;
+    Rect nameLabel;  // saving only
+    Rect editBox;    // saving only
+    Rect acceptButton;
+    Rect cancelButton;
     int32_t itemHeight = 16;
     int32_t visibleLines = 16;
 };

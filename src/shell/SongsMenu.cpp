@@ -92,8 +92,7 @@ std::string songsIniPath() {
 int32_t areaAt(const std::vector<SongHotspot>& hotspots, int32_t x, int32_t y) {
     int32_t found = -1;
     for (size_t i = 0; i < hotspots.size(); ++i) {
-        const SongHotspot& area = hotspots[i];
-        if (x >= area.left && x < area.right && y >= area.top && y < area.bottom) found = int32_t(i);
+        if (hotspots[i].area.contains(x, y)) found = int32_t(i);
     }
     return found;
 }
@@ -179,10 +178,7 @@ std::vector<SongHotspot> readSongHotspots(const std::string& iniPath) {
             break;
         }
         SongHotspot& hotspot = hotspots.emplace_back();
-        hotspot.left = (*area)[0];
-        hotspot.top = (*area)[1];
-        hotspot.right = (*area)[2];
-        hotspot.bottom = (*area)[3];
+        hotspot.area = Rect{(*area)[0], (*area)[1], (*area)[2], (*area)[3]};
         hotspot.action = parseAction(readIniText(iniPath, songsSection, formatText("action%d", number)));
         hotspot.object = readIniInt(iniPath, songsSection, formatText("object%d", number), 0);
         hotspot.sound = readIniText(iniPath, songsSection, formatText("sound%d", number));
@@ -229,7 +225,7 @@ bool runSongsMenu(const std::vector<ScriptedClick>& clicks, int32_t frameLimit,
         if (headless && step >= frameLimit) break;
         const StepInput input = headless ? takeScriptedInput(clicks, step) : takeWindowInput();
         if (!headless) {
-            startupServices().blitStage(screen.data(), stageWidth, stageHeight);
+            startupServices().blitStage(ConstImageView(screen.data(), stageWidth, stageHeight));
             platform::sleepMilliseconds(stepMilliseconds);
         }
         const auto [x, y] = input.click.value_or(std::pair(stage().mouseH, stage().mouseV));

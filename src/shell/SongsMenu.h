@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/ByteReader.h"
+#include "base/Geometry.h"
 #include "moviefiles/SoundSample.h"
 #include "shell/LaunchOptions.h"
 
@@ -18,7 +19,7 @@ namespace tovrank {
 enum class SongAction { Music, Run, Quit };
 
 struct SongHotspot {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;  // picture pixels; right and bottom exclusive
+    Rect area;  // picture pixels
     SongAction action = SongAction::Quit;
     int32_t object = 0;  // the song is CD track object + 1
     std::string sound;   // WAV played when the pointer enters the area; empty: none

@@ -4,17 +4,12 @@
 
 namespace tovrank {
 
-const StageRect& currentStageRect() {
-    StageRect& rect = windowShellState().stageRect;
+const Rect& currentStageRect() {
+    Rect& rect = windowShellState().stageRect;
     int32_t width = 0, height = 0;
     platform::clientSize(width, height);
-    if (width > 0 && height > 0) rect = stageRectOf(fitStageRect(width, height));
+    if (width > 0 && height > 0) rect = fitStageRect(width, height);
     return rect;
-}
-
-platform::ClientRect currentStageClientRect() {
-    const StageRect& rect = currentStageRect();
-    return platform::ClientRect{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
 }
 
 }  // namespace tovrank

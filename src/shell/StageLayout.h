@@ -11,8 +11,6 @@ namespace tovrank {
 // every call: full screen, a window manager that grants another size than asked, or a change of
 // display density can change it before or without a resize event. Kept in the window shell's state;
 // without a window (or with an empty client) the last rectangle stays.
-const StageRect& currentStageRect();
-// The same rectangle as a client rectangle for drawing.
-platform::ClientRect currentStageClientRect();
+const Rect& currentStageRect();
 
 }  // namespace tovrank

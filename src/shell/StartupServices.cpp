@@ -18,7 +18,7 @@ StartupServices defaultStartupServices() {
     services.openAudioOutput = [](bool) {};
     services.createMainWindow = [](int32_t, bool, const std::string&) { return false; };
     services.pumpMessages = [] {};
-    services.blitStage = [](const uint32_t*, int32_t, int32_t) {};
+    services.blitStage = [](ConstImageView) {};
     services.runSongsMenu = [](const LaunchOptions& options) {
         return runSongsMenu(options.clicks, options.shotFrames, options.shotFile) ? 1 : 0;
     };

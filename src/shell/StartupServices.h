@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "base/Image.h"
 #include "shell/LaunchOptions.h"
 
 namespace tovrank {
@@ -51,7 +52,7 @@ struct StartupServices {
     bool windowBackend = false;
     std::function<bool(int32_t scale, bool fullscreen, const std::string& title)> createMainWindow;
     std::function<void()> pumpMessages;
-    std::function<void(const uint32_t* pixels, int32_t width, int32_t height)> blitStage;
+    std::function<void(ConstImageView picture)> blitStage;
 
     // ---- songs menu: 0 ends the program, anything else goes on to the game ----
     std::function<int(const LaunchOptions& options)> runSongsMenu;

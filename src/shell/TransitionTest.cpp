@@ -51,9 +51,12 @@ int runTransitionTest(const std::string& folder) {
     const Picture to = stripedPicture();
     Picture out(from.size());
     for (int32_t code = 1; code <= lastSampledCode; ++code) {
-        renderTransitionStep(out.data(), from.data(), to.data(), code, sampleChunk, sampleProgress, 1, 0, 0,
-                             stageWidth, stageHeight);
-        saveBmp(formatText("%s/t%02d.bmp", folder.c_str(), code), out.data(), stageWidth, stageHeight);
+        renderTransitionStep(ImageView(out.data(), stageWidth, stageHeight),
+                             ConstImageView(from.data(), stageWidth, stageHeight),
+                             ConstImageView(to.data(), stageWidth, stageHeight), code, sampleChunk,
+                             sampleProgress, 1, Rect{0, 0, stageWidth, stageHeight});
+        saveBmp(formatText("%s/t%02d.bmp", folder.c_str(), code),
+                ConstImageView(out.data(), stageWidth, stageHeight));
     }
     return 0;
 }

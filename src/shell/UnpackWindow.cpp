@@ -53,10 +53,10 @@ void takeWindowEvents(UnpackWindowState& state) {
     }
 }
 
-platform::ClientRect wholeClient() {
+Rect wholeClient() {
     int32_t width = 0, height = 0;
     platform::clientSize(width, height);
-    return platform::ClientRect{0, 0, width, height};
+    return Rect::fromSize(0, 0, width, height);
 }
 
 }  // namespace
@@ -65,12 +65,12 @@ std::string unpackingLine(bool dutch) {
     return dutch ? "Cd-image uitpakken\x85" : "Unpacking the CD image\x85";
 }
 
-UnpackBar unpackBar() {
-    return UnpackBar{margin, 40, unpackWindowWidth - 2 * margin, 20};
+Rect unpackBar() {
+    return Rect::fromSize(margin, 40, unpackWindowWidth - 2 * margin, 20);
 }
 
 int32_t unpackBarFill(const UnpackStatus& status) {
-    const int32_t inside = unpackBar().width - 2;
+    const int32_t inside = unpackBar().width() - 2;
     if (status.totalBytes == 0) return inside;
     const uint64_t done = std::min(status.doneBytes, status.totalBytes);
     return int32_t(done * uint64_t(inside) / status.totalBytes);
@@ -79,15 +79,16 @@ int32_t unpackBarFill(const UnpackStatus& status) {
 void drawUnpackProgress(uint32_t* pixels, const platform::Font* font, std::string_view line,
                         const UnpackStatus& status) {
     const Canvas canvas{pixels, unpackWindowWidth, unpackWindowHeight};
-    const DialogRect whole{0, 0, unpackWindowWidth, unpackWindowHeight};
+    const Rect whole = Rect::fromSize(0, 0, unpackWindowWidth, unpackWindowHeight);
     canvas.fill(whole, dialogColors::face);
     canvas.text(font, line, margin, 14, dialogColors::text, whole);
-    const UnpackBar bar = unpackBar();
-    const DialogRect barRect{bar.left, bar.top, bar.width, bar.height};
-    canvas.frame(barRect, dialogColors::shadow, dialogColors::light);
-    canvas.fill({bar.left + 1, bar.top + 1, bar.width - 2, bar.height - 2}, dialogColors::light);
-    canvas.fill({bar.left + 1, bar.top + 1, unpackBarFill(status), bar.height - 2}, dialogColors::selection);
-    const DialogRect fileClip{margin, 70, unpackWindowWidth - 2 * margin, unpackWindowHeight - 70};
+    const Rect bar = unpackBar();
+    canvas.frame(bar, dialogColors::shadow, dialogColors::light);
+    canvas.fill(Rect::fromSize(bar.left + 1, bar.top + 1, bar.width() - 2, bar.height() - 2),
+                dialogColors::light);
+    canvas.fill(Rect::fromSize(bar.left + 1, bar.top + 1, unpackBarFill(status), bar.height() - 2),
+                dialogColors::selection);
+    const Rect fileClip = Rect::fromSize(margin, 70, unpackWindowWidth - 2 * margin, unpackWindowHeight - 70);
     canvas.text(font, status.file, margin, 72, dialogColors::text, fileClip);
 }
 
@@ -104,10 +105,12 @@ bool showUnpackProgress(const UnpackStatus& status) {
     const int32_t fill = unpackBarFill(status);
     const uint32_t now = platform::tickCount();
     const bool changed = fill != state.shownFill || status.file != state.shownFile;
-    const bool due = state.shownFill < 0 || now - state.shownAt >= redrawInterval || fill == unpackBar().width - 2;
+    const bool due =
+        state.shownFill < 0 || now - state.shownAt >= redrawInterval || fill == unpackBar().width() - 2;
     if (changed && due) {
         drawUnpackProgress(state.picture.data(), state.font.get(), unpackingLine(isDutchUi()), status);
-        platform::showStageImage(state.picture.data(), unpackWindowWidth, unpackWindowHeight, wholeClient());
+        platform::showStageImage(ConstImageView(state.picture.data(), unpackWindowWidth, unpackWindowHeight),
+                                 wholeClient());
         state.shownFill = fill;
         state.shownFile = std::string(status.file);
         state.shownAt = now;

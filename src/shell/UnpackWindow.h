@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/Geometry.h"
 #include "disc/UnpackProgress.h"
 #include "platform/Fonts.h"
 
@@ -18,10 +19,7 @@ constexpr const char* unpackWindowTitle = "Tovrank & Plimbo";
 // "Cd-image uitpakken…" or "Unpacking the CD image…" in the Windows-1252 bytes the fonts draw.
 std::string unpackingLine(bool dutch);
 // Where the bar lies in the window's picture; its inside fills from the left with the data done.
-struct UnpackBar {
-    int32_t left, top, width, height;
-};
-UnpackBar unpackBar();
+Rect unpackBar();
 // The width of the bar's inside that is filled for this status.
 int32_t unpackBarFill(const UnpackStatus& status);
 // Draws the window's picture (unpackWindowWidth x unpackWindowHeight, 0xAARRGGBB); `font` may be null.

@@ -23,12 +23,12 @@ int32_t videoDurationOfMember(CastLib&, CastMember& member) {
     return video ? videoDurationTicks(*video) : -1;
 }
 
-std::optional<VideoFrameView> videoFrameOfMember(CastLib&, CastMember& member, int32_t ticks) {
+std::optional<ConstImageView> videoFrameOfMember(CastLib&, CastMember& member, int32_t ticks) {
     VideoFile* video = videoOfMember(member);
     if (!video) return std::nullopt;
     const std::vector<uint32_t>& pixels = decodeVideoFrame(*video, videoFrameToShow(*video, ticks));
     if (pixels.empty()) return std::nullopt;
-    return VideoFrameView{pixels.data(), video->width, video->height};
+    return ConstImageView(pixels.data(), video->width, video->height);
 }
 
 // frames × microseconds per frame × 60 / 1000000, rounded.
@@ -61,7 +61,7 @@ int runAviTool(const std::string& file, const std::string& frame, const std::str
     const std::shared_ptr<VideoFile> video = openVideoFile(file);
     if (!video) return 1;
     const std::vector<uint32_t>& pixels = decodeVideoFrame(*video, leadingInt(frame));
-    if (!pixels.empty()) saveBmp(output, pixels.data(), video->width, video->height);
+    if (!pixels.empty()) saveBmp(output, ConstImageView(pixels.data(), video->width, video->height));
     std::printf("%dx%d, %d frames, %d ticks, audio %d samples\n", video->width, video->height, video->frameCount,
                 lengthInTicks(*video), video->sound.frameCount);
     std::fflush(stdout);

@@ -7,13 +7,13 @@ namespace tovrank {
 
 using platform::KeyId;
 
-FittedStage fitStageRect(int32_t clientWidth, int32_t clientHeight) {
+Rect fitStageRect(int32_t clientWidth, int32_t clientHeight) {
     const int64_t w = clientWidth, h = clientHeight;
     const bool tall = h >= w * 3 / 4;
     const int64_t maxWidth = tall ? w : h * 4 / 3;
     const int64_t multiple = maxWidth / 640;
     const bool useWholeSize = maxWidth < 640 || multiple * 640 < maxWidth * 95 / 100;
-    FittedStage fitted;
+    Size fitted;
     if (useWholeSize) {
         fitted.width = int32_t(maxWidth);
         fitted.height = int32_t(tall ? w * 3 / 4 : h);
@@ -21,17 +21,11 @@ FittedStage fitStageRect(int32_t clientWidth, int32_t clientHeight) {
         fitted.width = int32_t(multiple * 640);
         fitted.height = int32_t(multiple * 480);
     }
-    fitted.x = int32_t((w - fitted.width) / 2);
-    fitted.y = int32_t((h - fitted.height) / 2);
-    return fitted;
+    return Rect::at(Point{int32_t((w - fitted.width) / 2), int32_t((h - fitted.height) / 2)}, fitted);
 }
 
-StageRect stageRectOf(const FittedStage& fitted) {
-    return StageRect{fitted.x, fitted.y, fitted.x + fitted.width, fitted.y + fitted.height};
-}
-
-StagePoint clientToStage(const StageRect& rect, int32_t clientX, int32_t clientY) {
-    StagePoint point{clientX, clientY};
+Point clientToStage(const Rect& rect, int32_t clientX, int32_t clientY) {
+    Point point{clientX, clientY};
     if (rect.right > rect.left)
         point.x = int32_t(int64_t(clientX - rect.left) * 640 / (rect.right - rect.left));
     if (rect.bottom > rect.top)
@@ -39,16 +33,16 @@ StagePoint clientToStage(const StageRect& rect, int32_t clientX, int32_t clientY
     return point;
 }
 
-StagePoint stageToClient(const StageRect& rect, int32_t stageX, int32_t stageY) {
-    return StagePoint{rect.left + int32_t(int64_t(rect.right - rect.left) * (2 * int64_t(stageX) + 1) / 1280),
-                      rect.top + int32_t(int64_t(rect.bottom - rect.top) * (2 * int64_t(stageY) + 1) / 960)};
+Point stageToClient(const Rect& rect, int32_t stageX, int32_t stageY) {
+    return Point{rect.left + int32_t(int64_t(rect.right - rect.left) * (2 * int64_t(stageX) + 1) / 1280),
+                 rect.top + int32_t(int64_t(rect.bottom - rect.top) * (2 * int64_t(stageY) + 1) / 960)};
 }
 
 int32_t initialWindowScale(int32_t requestedScale, const platform::DisplayArea& display) {
     if (requestedScale > 0) return requestedScale;
     int32_t scale = 1;
-    while ((scale + 1) * 640 + display.frameWidth <= display.usableWidth &&
-           (scale + 1) * 480 + display.frameHeight <= display.usableHeight)
+    while ((scale + 1) * 640 + display.frame.width <= display.usable.width &&
+           (scale + 1) * 480 + display.frame.height <= display.usable.height)
         ++scale;
     return scale;
 }

@@ -10,28 +10,14 @@ namespace tovrank {
 
 constexpr int32_t minimumClientWidth = 320, minimumClientHeight = 240;
 
-struct FittedStage {
-    int32_t x = 0, y = 0, width = 0, height = 0;
-};
-
-// The stage rectangle in client coordinates: left, top, right, bottom.
-struct StageRect {
-    int32_t left = 0, top = 0, right = 1280, bottom = 960;
-};
-
-struct StagePoint {
-    int32_t x = 0, y = 0;
-};
-
-// The largest 4:3 area of the client, snapped down to a whole multiple of 640x480 when that loses
-// no more than 5 % of the width; centred.
-FittedStage fitStageRect(int32_t clientWidth, int32_t clientHeight);
-StageRect stageRectOf(const FittedStage& fitted);
+// The stage rectangle in client coordinates: the largest 4:3 area of the client, snapped down to a
+// whole multiple of 640x480 when that loses no more than 5 % of the width; centred.
+Rect fitStageRect(int32_t clientWidth, int32_t clientHeight);
 
 // A client point as a stage point; not clamped, so points on the black bars lie outside the stage.
-StagePoint clientToStage(const StageRect& rect, int32_t clientX, int32_t clientY);
+Point clientToStage(const Rect& rect, int32_t clientX, int32_t clientY);
 // The client point at the centre of a stage pixel (where a moved pointer is put).
-StagePoint stageToClient(const StageRect& rect, int32_t stageX, int32_t stageY);
+Point stageToClient(const Rect& rect, int32_t stageX, int32_t stageY);
 
 // The window's starting scale n (client n·640 × n·480): the requested scale when positive, else
 // the largest n ≥ 1 whose window, frame included, fits the usable display area.

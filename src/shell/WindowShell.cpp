@@ -36,7 +36,7 @@ platform::WindowIcon gameIcon() {
 }
 
 void handleMouse(const WindowEvent& event) {
-    const StagePoint point = clientToStage(currentStageRect(), event.x, event.y);
+    const Point point = clientToStage(currentStageRect(), event.x, event.y);
     StageState& state = stage();
     if (event.kind == WindowEventKind::MouseMove) {
         // The engine's pointer move: sets the position and carries a dragged sprite along.
@@ -147,7 +147,7 @@ void showCursorForPointer() {
 // Controller input plays the mouse; a pointer it moved takes the system pointer along.
 void movePointerForGamePads() {
     if (!applyPadToPointer(platform::mainWindowInForeground(), platform::deviceChangeCount())) return;
-    const StagePoint client = stageToClient(currentStageRect(), stage().mouseH, stage().mouseV);
+    const Point client = stageToClient(currentStageRect(), stage().mouseH, stage().mouseV);
     platform::warpPointer(client.x, client.y);
 }
 
@@ -170,7 +170,7 @@ void handleWindowEvent(const WindowEvent& event) {
             break;
         case WindowEventKind::Resized:
         case WindowEventKind::Exposed:
-            platform::repaintStageImage(currentStageClientRect());
+            platform::repaintStageImage(currentStageRect());
             break;
         case WindowEventKind::MouseWheel:  // the game has no use for the wheel
             break;
@@ -207,14 +207,14 @@ void pumpMessages() {
     showCursorForPointer();
 }
 
-void blitStage(const uint32_t* pixels, int32_t width, int32_t height) {
+void blitStage(ConstImageView picture) {
     if (session().headlessMode || !platform::windowExists()) return;
-    platform::showStageImage(pixels, width, height, currentStageClientRect());
+    platform::showStageImage(picture, currentStageRect());
 }
 
 void toggleFullscreen() {
     platform::setFullscreen(!platform::isFullscreen());
-    platform::repaintStageImage(currentStageClientRect());
+    platform::repaintStageImage(currentStageRect());
 }
 
 void forgetCursorsOfMovie(const Movie& movie) {

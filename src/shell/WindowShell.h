@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/Image.h"
 #include "platform/Window.h"
 #include "shell/CursorImage.h"
 #include "shell/WindowLayout.h"
@@ -15,7 +16,7 @@ namespace tovrank {
 struct StartupServices;
 
 struct WindowShellState {
-    StageRect stageRect;        // where the stage is shown in the client
+    Rect stageRect{0, 0, 1280, 960};  // where the stage is shown in the client
     int32_t lastCharacter = 0;  // character of the last key down, repeated with its key up
     CursorCache cursors;
     // The cursor shown now, so that it is only set again when it changes.
@@ -31,7 +32,7 @@ bool createMainWindow(int32_t scale, bool fullscreen, const std::string& title);
 // Handles every pending window event, then shows the cursor for the pointer's place.
 void pumpMessages();
 // Shows a composed top-down 32-bit frame in the stage rectangle.
-void blitStage(const uint32_t* pixels, int32_t width, int32_t height);
+void blitStage(ConstImageView picture);
 void toggleFullscreen();
 
 // One window event: input events for the main loop, the pointer state, closing, full screen.

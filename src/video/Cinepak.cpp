@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/Geometry.h"
+
 namespace tovrank {
 
 namespace {
@@ -77,17 +79,10 @@ void loadCodebook(ByteReader data, uint8_t chunkId, CinepakBook& book) {
 }
 
 // The pixels a strip covers, already limited to the picture.
-struct StripArea {
-    int32_t top = 0;
-    int32_t bottom = 0;
-    int32_t left = 0;
-    int32_t right = 0;
-};
-
-StripArea stripArea(const ByteReader& header, int32_t previousBottom, const RgbPicture& picture) {
+Rect stripArea(const ByteReader& header, int32_t previousBottom, const RgbPicture& picture) {
     const int32_t topY = header.u16At(4);
     const int32_t bottomY = header.u16At(8);
-    StripArea area;
+    Rect area;
     // A top of 0 continues directly below the previous strip, its bottom counted from there.
     area.top = topY == 0 ? previousBottom : topY;
     area.bottom = std::min(topY == 0 ? bottomY + previousBottom : bottomY, picture.height);
@@ -129,7 +124,7 @@ void drawV1Block(const RgbPicture& picture, int32_t x, int32_t y, const CinepakE
     }
 }
 
-void decodeBlocks(ByteReader data, uint8_t chunkId, const StripArea& area, const StripCodebooks& books,
+void decodeBlocks(ByteReader data, uint8_t chunkId, const Rect& area, const StripCodebooks& books,
                   const RgbPicture& picture) {
     FlagBits flags;
     for (int32_t y = area.top; y < area.bottom; y += blockSize) {
@@ -158,7 +153,7 @@ void decodeBlocks(ByteReader data, uint8_t chunkId, const StripArea& area, const
     }
 }
 
-void decodeChunk(ByteReader data, uint8_t chunkId, const StripArea& area, StripCodebooks& books,
+void decodeChunk(ByteReader data, uint8_t chunkId, const Rect& area, StripCodebooks& books,
                  const RgbPicture& picture) {
     if (chunkId >= firstCodebookChunk && chunkId <= lastCodebookChunk) {
         loadCodebook(data, chunkId, (chunkId & v1BookBit) ? books.v1 : books.v4);
@@ -167,7 +162,7 @@ void decodeChunk(ByteReader data, uint8_t chunkId, const StripArea& area, StripC
     }
 }
 
-void decodeStrip(const ByteReader& strip, const StripArea& area, StripCodebooks& books,
+void decodeStrip(const ByteReader& strip, const Rect& area, StripCodebooks& books,
                  const RgbPicture& picture) {
     size_t offset = 0;
     while (strip.hasAt(offset, chunkHeaderSize)) {
@@ -201,7 +196,7 @@ void decodeCinepakFrame(Bytes frame, const RgbPicture& picture, CinepakCodebooks
         const uint32_t stripSize = read24At(reader, offset);
         if (stripSize < stripHeaderSize) return;
         if (strip > 0 && inheritBooks) books[size_t(strip)] = books[size_t(strip) - 1];
-        const StripArea area = stripArea(reader.sub(offset, stripHeaderSize), previousBottom, picture);
+        const Rect area = stripArea(reader.sub(offset, stripHeaderSize), previousBottom, picture);
         previousBottom = area.bottom;
         decodeStrip(reader.sub(offset + stripHeaderSize, stripSize - stripHeaderSize), area,
                     books[size_t(strip)], picture);

@@ -62,7 +62,7 @@ TEST_F(EngineStartupTest, WithoutLingoIniTheEngineStartsNormally) {
 
 TEST(StageImage, BmpFilesHaveTheFixedHeaderAndTopDownRows) {
     const uint32_t pixels[] = {0xFF102030, 0x00ABCDEF, 0x80000001, 0xFFFFFFFF, 0, 1};
-    const std::vector<uint8_t> bmp = encodeBmp(pixels, 3, 2);
+    const std::vector<uint8_t> bmp = encodeBmp(ConstImageView(pixels, 3, 2));
     ASSERT_EQ(bmp.size(), 54u + 24u);
     auto u32 = [&](size_t at) {
         return uint32_t(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24);
@@ -87,8 +87,8 @@ TEST(StageImage, BmpFilesHaveTheFixedHeaderAndTopDownRows) {
 TEST(StageImage, AFileThatCannotBeCreatedWritesNothing) {
     TempFolder folder;
     const uint32_t pixel = 0;
-    EXPECT_FALSE(saveBmp(folder.path() + "/missing/folder/shot.bmp", &pixel, 1, 1));
-    EXPECT_TRUE(saveBmp(folder.path() + "/shot.bmp", &pixel, 1, 1));
+    EXPECT_FALSE(saveBmp(folder.path() + "/missing/folder/shot.bmp", ConstImageView(&pixel, 1, 1)));
+    EXPECT_TRUE(saveBmp(folder.path() + "/shot.bmp", ConstImageView(&pixel, 1, 1)));
 }
 
 }  // namespace

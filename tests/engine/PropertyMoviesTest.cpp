@@ -62,7 +62,7 @@ class PropertyMoviesTest : public PlaybackTest, public ::testing::WithParamInter
     }
 
     // Stage pixels of a palette index in a rectangle of the composed stage.
-    static int countPixels(const uint32_t* pixels, SpriteRect area, uint32_t color) {
+    static int countPixels(const uint32_t* pixels, Rect area, uint32_t color) {
         int count = 0;
         for (int32_t y = area.top; y < area.bottom; ++y)
             for (int32_t x = area.left; x < area.right; ++x)
@@ -129,7 +129,7 @@ TEST_P(PropertyMoviesTest, MemberPropertiesByNumberNameAndCastLibrary) {
 }
 
 TEST_P(PropertyMoviesTest, WritingAFieldShowsTheNewTextInTheNextComposition) {
-    const SpriteRect field = spriteRect(stageContext(), 3);
+    const Rect field = spriteRect(stageContext(), 3);
     constexpr uint32_t ink = 0xFF000000;  // the field's black text
     const int before = countPixels(composeStage(), field, ink);
     run("fieldWrite");

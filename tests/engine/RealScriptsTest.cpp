@@ -268,7 +268,7 @@ TEST_F(RealScriptsTest, MouseChunksOfTheFieldUnderThePointer) {
     resetEngineLayer();
     setFontOpener(rendertest::openFixedWidthFont);
     play("mousep", "real");
-    const SpriteRect rect = spriteRect(1);
+    const Rect rect = spriteRect(1);
     const int32_t charWidth = rendertest::FixedWidthFont::advance;
     const int32_t lineHeight = rendertest::FixedWidthFont::height;
     struct Case {

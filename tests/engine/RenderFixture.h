@@ -159,8 +159,7 @@ class MemoryMovie {
     }
 
     // A film loop of `frames` whose rectangle is `rect`.
-    CastMember& filmLoop(int32_t number, std::vector<ScoreFrame> frames, SpriteRect rect,
-                         int32_t castLib = 1) {
+    CastMember& filmLoop(int32_t number, std::vector<ScoreFrame> frames, Rect rect, int32_t castLib = 1) {
         CastMember& slot = member(number, MemberType::filmLoop, castLib);
         slot.filmLoopScore = std::make_unique<Score>();
         slot.filmLoopScore->frames = std::move(frames);

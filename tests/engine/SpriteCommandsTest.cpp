@@ -120,7 +120,7 @@ TEST_F(SpriteCommandsTest, SpriteBoxStretchesTheSpriteOntoTheBox) {
     playCommands();
     struct Case {
         int32_t channel;
-        SpriteRect box;
+        Rect box;
     };
     const Case cases[] = {
         {7, {10, 20, 110, 80}},  // registered at the centre: the point scales with the box
@@ -133,7 +133,7 @@ TEST_F(SpriteCommandsTest, SpriteBoxStretchesTheSpriteOntoTheBox) {
         call("spriteBox", {integer(c.channel), integer(c.box.left), integer(c.box.top), integer(c.box.right),
                            integer(c.box.bottom)});
         const SpriteChannel& sprite = stageContext().channels[size_t(c.channel)];
-        const SpriteRect rect = spriteRect(c.channel);
+        const Rect rect = spriteRect(c.channel);
         EXPECT_EQ(sprite.stretch, 1);
         EXPECT_EQ(rect.left, c.box.left) << c.channel;
         EXPECT_EQ(rect.top, c.box.top) << c.channel;

@@ -14,7 +14,7 @@ struct RectCase {
     int32_t member;
     int32_t locH, locV;
     int32_t stretch, width, height;
-    SpriteRect expected;
+    Rect expected;
 };
 
 TEST_F(SpriteGeometryTest, RectanglesByMemberType) {
@@ -43,7 +43,7 @@ TEST_F(SpriteGeometryTest, RectanglesByMemberType) {
         s.stretch = c.stretch;
         s.width = c.width;
         s.height = c.height;
-        const SpriteRect r = spriteRect(stage().stageContext, 1);
+        const Rect r = spriteRect(stage().stageContext, 1);
         EXPECT_EQ((std::array{r.left, r.top, r.right, r.bottom}),
                   (std::array{c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}))
             << c.name;
@@ -54,7 +54,7 @@ TEST_F(SpriteGeometryTest, ChannelsOutsideOneToFortyEightAreEmpty) {
     movies.solidBitmap(1, 4, 4, 1);
     sprite(1, 1, 10, 10);
     for (int32_t channel : {0, 49, -1}) {
-        const SpriteRect r = spriteRect(stage().stageContext, channel);
+        const Rect r = spriteRect(stage().stageContext, channel);
         EXPECT_EQ((std::array{r.left, r.top, r.right, r.bottom}), (std::array{0, 0, 0, 0})) << channel;
     }
     EXPECT_EQ(spriteRect(1).right, 14);

@@ -35,7 +35,7 @@ class SpritePropertiesTest : public RenderTest {
         setPropertyById(spriteGroup, property, &operand, 1, std::move(value));
     }
     static std::array<int32_t, 4> rectOf(int32_t channel) {
-        const SpriteRect r = spriteRect(channel);
+        const Rect r = spriteRect(channel);
         return {r.left, r.top, r.right, r.bottom};
     }
     static SpriteChannel& channel(int32_t number) { return stage().stageContext.channels[size_t(number)]; }

@@ -16,7 +16,7 @@ class StageCompositionTest : public RenderTest {
     }
 
     // An open window over `rect` playing `movie`, added as the newest window.
-    MovieWindow& openWindow(Movie& movie, SpriteRect rect) {
+    MovieWindow& openWindow(Movie& movie, Rect rect) {
         auto window = std::make_unique<MovieWindow>();
         window->left = rect.left;
         window->top = rect.top;
@@ -74,7 +74,7 @@ TEST_F(StageCompositionTest, TheFirstOpenedOfTwoOverlappingWindowsIsOnTop) {
 TEST_F(StageCompositionTest, WindowsReachingOutsideTheStageOrClosedAreNotDrawn) {
     struct Case {
         const char* name;
-        SpriteRect rect;
+        Rect rect;
         bool open, visible;
     };
     const Case cases[] = {
@@ -266,9 +266,9 @@ int32_t videoAskedAt = -1;
 int32_t videoOfTwoSeconds(CastLib&, CastMember&) {
     return 120;
 }
-std::optional<VideoFrameView> twoByTwoFrame(CastLib&, CastMember&, int32_t ticks) {
+std::optional<ConstImageView> twoByTwoFrame(CastLib&, CastMember&, int32_t ticks) {
     videoAskedAt = ticks;
-    return VideoFrameView{videoPixels, 2, 2};
+    return ConstImageView(videoPixels, 2, 2);
 }
 
 TEST_F(StageCompositionTest, DigitalVideoFramesAreScaledOverTheSprite) {

@@ -69,7 +69,7 @@ class RenderTextTest : public ::testing::Test {
         text.alignment = alignment;
         std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
         const int32_t result =
-            renderTextWithFont(text, &font, pixels.data(), width, height, 0x00123456, caret);
+            renderTextWithFont(text, &font, ImageView(pixels.data(), width, height), 0x00123456, caret);
         if (needed) *needed = result;
         return pixels;
     }
@@ -144,14 +144,14 @@ TEST_F(RenderTextTest, MeasuringDrawsNothingAndReturnsTheHeightOfAllLines) {
     DecodedText text;
     text.text = "one two three";
     // "one two" fits in 42 pixels, "three" goes to the second line.
-    EXPECT_EQ(renderTextWithFont(text, &font, nullptr, 42, 1, 0, false), 20);
+    EXPECT_EQ(renderTextWithFont(text, &font, ImageView(nullptr, 42, 1), 0, false), 20);
 }
 
 TEST_F(RenderTextTest, WithoutAFontTheImageStaysWhite) {
     DecodedText text;
     text.text = "abc";
     std::vector<uint32_t> pixels(100, 0);
-    EXPECT_EQ(renderTextWithFont(text, nullptr, pixels.data(), 10, 10, 0, true), 0);
+    EXPECT_EQ(renderTextWithFont(text, nullptr, ImageView(pixels.data(), 10, 10), 0, true), 0);
     EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p == 0xFFFFFFFF; }));
 }
 
@@ -193,7 +193,7 @@ class SystemFontTest : public ::testing::Test {
         text.text = content;
         text.alignment = alignment;
         std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
-        renderText(text, pixels.data(), width, height, 0, caret);
+        renderText(text, ImageView(pixels.data(), width, height), 0, caret);
         return pixels;
     }
 
@@ -225,7 +225,7 @@ TEST_F(SystemFontTest, RenderedTextHasNoAntiAliasing) {
     DecodedText text;
     text.text = "Hello, w\xEBreld";  // with a Windows-1252 letter
     std::vector<uint32_t> pixels(120 * 20);
-    const int32_t needed = renderText(text, pixels.data(), 120, 20, 0xFF0000, false);
+    const int32_t needed = renderText(text, ImageView(pixels.data(), 120, 20), 0xFF0000, false);
     EXPECT_EQ(needed, font->lineHeight());
     const std::set<uint32_t> colours(pixels.begin(), pixels.end());
     EXPECT_EQ(colours, (std::set<uint32_t>{0xFFFFFFFF, 0xFFFF0000}));
@@ -269,7 +269,7 @@ TEST_F(SystemFontTest, WrapsWordsGreedilyToTheBoxWidth) {
     EXPECT_EQ(rejoined, text);
     DecodedText measured;
     measured.text = text;
-    EXPECT_EQ(renderText(measured, nullptr, width, 1, 0, false), font->lineHeight() * count);
+    EXPECT_EQ(renderText(measured, ImageView(nullptr, width, 1), 0, false), font->lineHeight() * count);
 }
 
 TEST_F(SystemFontTest, LinesStackOneLineHeightApart) {

@@ -33,7 +33,12 @@ Source sourceOf(uint32_t pixel) {
     return {(pixel & newPictureFlag) != 0, int32_t(pixel & 0xFFF), int32_t(pixel >> 12 & 0x7FF)};
 }
 
-constexpr StageArea wholeStage = {0, 0, stageWidth, stageHeight};
+constexpr Rect wholeStage = {0, 0, stageWidth, stageHeight};
+
+// An area by its corner and size.
+constexpr Rect areaOf(int32_t left, int32_t top, int32_t width, int32_t height) {
+    return Rect::fromSize(left, top, width, height);
+}
 
 class TaggedPictures {
   public:
@@ -51,9 +56,10 @@ class TaggedPictures {
         }
     }
 
-    void render(int32_t code, int32_t chunk, double t, StageArea area = wholeStage) {
-        renderTransitionStep(out_.data(), previous_.data(), next_.data(), code, chunk, t, passedScale_,
-                             area.left, area.top, area.width, area.height);
+    void render(int32_t code, int32_t chunk, double t, const Rect& area = wholeStage) {
+        renderTransitionStep(
+            ImageView(out_.data(), width_, height_), ConstImageView(previous_.data(), width_, height_),
+            ConstImageView(next_.data(), width_, height_), code, chunk, t, passedScale_, area);
     }
     // Passes another scale than the pictures are made for.
     void passScale(int32_t scale) { passedScale_ = scale; }
@@ -91,7 +97,7 @@ struct PixelCase {
 };
 
 void expectPixels(TaggedPictures& pictures, const std::vector<PixelCase>& cases,
-                  StageArea area = wholeStage) {
+                  const Rect& area = wholeStage) {
     for (const PixelCase& c : cases) {
         pictures.render(c.code, c.chunk, c.t, area);
         EXPECT_EQ(pictures.at(c.x, c.y), c.expected)
@@ -454,7 +460,7 @@ TEST(TransitionStep, ScaleBelowOneCountsAsOne) {
 TEST(TransitionArea, PositionsCountFromTheAreaCorner) {
     TaggedPictures pictures;
     // Area (100, 100, 200, 100): code 12 moves by 50 columns inside it.
-    const StageArea area = {100, 100, 200, 100};
+    const Rect area = areaOf(100, 100, 200, 100);
     expectPixels(pictures,
                  {
                      {12, 0, 0.25, 100, 150, newAt(250, 150)},
@@ -493,7 +499,7 @@ TEST(TransitionArea, ClippedToTheStage) {
                      {1, 0, 0.5, 10, 80, newAt(10, 80)},
                      {12, 0, 0.5, 0, 0, newAt(75, 0)},
                  },
-                 {-50, -20, 200, 100});
+                 areaOf(-50, -20, 200, 100));
     // (600, 450, 100, 100) keeps (600, 450, 40, 30): code 3 at one half shows 15 new rows.
     expectPixels(pictures,
                  {
@@ -504,24 +510,24 @@ TEST(TransitionArea, ClippedToTheStage) {
                      {14, 0, 0.5, 639, 464, oldAt(639, 479)},
                      {14, 0, 0.5, 639, 465, newAt(639, 450)},
                  },
-                 {600, 450, 100, 100});
+                 areaOf(600, 450, 100, 100));
 }
 
 TEST(TransitionArea, NothingLeftShowsTheNewPicture) {
     TaggedPictures pictures;
-    for (const StageArea& area : std::vector<StageArea>{{700, 0, 50, 50},
-                                                        {0, 480, 640, 10},
-                                                        {-100, 0, 50, 480},
-                                                        {0, -30, 640, 30},
-                                                        {10, 10, 0, 100},
-                                                        {10, 10, 100, -5},
-                                                        {2147483000, 0, 2000, 10},
-                                                        {-2147483000, 0, 100, 10}}) {
+    for (const Rect& area : std::vector<Rect>{areaOf(700, 0, 50, 50),
+                                              areaOf(0, 480, 640, 10),
+                                              areaOf(-100, 0, 50, 480),
+                                              areaOf(0, -30, 640, 30),
+                                              areaOf(10, 10, 0, 100),
+                                              areaOf(10, 10, 100, -5),
+                                              {2147483000, 0, 2147483647, 10},
+                                              areaOf(-2147483000, 0, 100, 10)}) {
         pictures.render(1, 0, 0.5, area);
         EXPECT_TRUE(pictures.showsOnly(pictures.next())) << area.left << ", " << area.top;
     }
     // A huge area is the whole stage.
-    pictures.render(1, 0, 0.5, {-1000, -1000, 2147483000, 2147483000});
+    pictures.render(1, 0, 0.5, areaOf(-1000, -1000, 2147483000, 2147483000));
     EXPECT_EQ(pictures.at(319, 0), newAt(319, 0));
     EXPECT_EQ(pictures.at(320, 0), oldAt(320, 0));
 }
@@ -538,7 +544,7 @@ TEST(TransitionArea, OddAreaOpensFromItsCentrePixel) {
                      {6, 0, 0.001, 100, 0, oldAt(100, 0)},
                      {6, 0, 0.02, 0, 0, newAt(0, 0)},
                  },
-                 {0, 0, 101, 480});
+                 areaOf(0, 0, 101, 480));
 }
 
 TEST(TransitionArea, HighResolutionArea) {
@@ -557,7 +563,7 @@ TEST(TransitionArea, HighResolutionArea) {
                      {12, 0, 0.5, 20, 41, newAt(120, 41)},
                      {12, 0, 0.5, 120, 41, oldAt(20, 41)},
                  },
-                 {10, 20, 100, 50});
+                 areaOf(10, 20, 100, 50));
 }
 
 // Two flat pictures that differ only in the given buffer pixels.
@@ -577,17 +583,17 @@ TEST(ChangedStageArea, BoundingBoxOfTheChangedPixels) {
         const char* name;
         int32_t scale;
         std::vector<std::pair<int32_t, int32_t>> changed;  // buffer pixels
-        StageArea expected;
+        Rect expected;
     };
     const std::vector<Case> cases = {
-        {"one pixel", 1, {{5, 7}}, {5, 7, 1, 1}},
-        {"two corners", 1, {{0, 0}, {639, 479}}, {0, 0, 640, 480}},
-        {"scattered", 1, {{300, 10}, {20, 200}, {400, 100}}, {20, 10, 381, 191}},
-        {"last row only", 1, {{639, 479}}, {639, 479, 1, 1}},
-        {"one buffer pixel at scale 2", 2, {{401, 301}}, {200, 150, 1, 1}},
-        {"scale 2 corners of a square", 2, {{400, 300}, {599, 499}}, {200, 150, 100, 100}},
-        {"scale 2 odd pixels", 2, {{401, 301}, {598, 498}}, {200, 150, 100, 100}},
-        {"scale 3 far corner", 3, {{1919, 1439}}, {639, 479, 1, 1}},
+        {"one pixel", 1, {{5, 7}}, areaOf(5, 7, 1, 1)},
+        {"two corners", 1, {{0, 0}, {639, 479}}, areaOf(0, 0, 640, 480)},
+        {"scattered", 1, {{300, 10}, {20, 200}, {400, 100}}, areaOf(20, 10, 381, 191)},
+        {"last row only", 1, {{639, 479}}, areaOf(639, 479, 1, 1)},
+        {"one buffer pixel at scale 2", 2, {{401, 301}}, areaOf(200, 150, 1, 1)},
+        {"scale 2 corners of a square", 2, {{400, 300}, {599, 499}}, areaOf(200, 150, 100, 100)},
+        {"scale 2 odd pixels", 2, {{401, 301}, {598, 498}}, areaOf(200, 150, 100, 100)},
+        {"scale 3 far corner", 3, {{1919, 1439}}, areaOf(639, 479, 1, 1)},
     };
     for (const Case& c : cases) {
         ChangedPixels pictures(c.scale);
@@ -604,7 +610,7 @@ TEST(ChangedStageArea, NothingWhenThePicturesAreEqual) {
     // The presentation then shows the new picture at once, but only when asked for the changed area.
     EXPECT_EQ(transitionArea(true, pictures.previous.data(), pictures.next.data(), 1), std::nullopt);
     EXPECT_EQ(transitionArea(false, pictures.previous.data(), pictures.next.data(), 1),
-              (StageArea{0, 0, stageWidth, stageHeight}));
+              (Rect{0, 0, stageWidth, stageHeight}));
 }
 
 // Only a 100 x 100 square changes: the transition runs there and everything else shows the new
@@ -618,11 +624,13 @@ TEST(ChangedStageArea, TransitionOfAChangedSquare) {
     pictures.change(0, 0, 0xFF0000FFu);  // also changed, but outside the area given below
     auto area = transitionArea(true, pictures.previous.data(), pictures.next.data(), 1);
     ASSERT_TRUE(area);
-    EXPECT_EQ(*area, (StageArea{0, 0, 300, 250}));
+    EXPECT_EQ(*area, (areaOf(0, 0, 300, 250)));
 
     std::vector<uint32_t> out(pictures.previous.size());
-    renderTransitionStep(out.data(), pictures.previous.data(), pictures.next.data(), 1, 0, 0.3, 1, 200, 150,
-                         100, 100);
+    renderTransitionStep(ImageView(out.data(), stageWidth, stageHeight),
+                         ConstImageView(pictures.previous.data(), stageWidth, stageHeight),
+                         ConstImageView(pictures.next.data(), stageWidth, stageHeight), 1, 0, 0.3, 1,
+                         areaOf(200, 150, 100, 100));
     auto pixel = [&](int32_t x, int32_t y) { return out[size_t(y) * stageWidth + size_t(x)]; };
     EXPECT_EQ(pixel(200, 150), 0xFF00FF00u);
     EXPECT_EQ(pixel(229, 249), 0xFF00FF00u);

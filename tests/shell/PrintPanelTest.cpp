@@ -44,8 +44,8 @@ int beepsOf(PrintPanel& panel) {
 struct Centre {
     int32_t x, y;
 };
-Centre centreOf(const DialogRect& r) {
-    return {r.left + r.width / 2, r.top + r.height / 2};
+Centre centreOf(const Rect& r) {
+    return {r.left + r.width() / 2, r.top + r.height() / 2};
 }
 void click(PrintPanelView& view, Centre at, uint32_t time = 0) {
     view.mouseDown(at.x, at.y, time);
@@ -147,21 +147,21 @@ TEST(PrintPanelTest, CopiesStayBetweenOneAndNinetyNine) {
 TEST(PrintPanelTest, TheBoxLiesInsideItsFrameInTheSaveDialogsLook) {
     const BlockFont font(6, 12);
     const PrintPanelLayout l = printPanelLayout(&font);
-    EXPECT_EQ(l.frame.window.width, 360);
+    EXPECT_EQ(l.frame.window.width(), 360);
     EXPECT_EQ(l.frame.window.left, (stageWidth - 360) / 2);
-    EXPECT_EQ(l.frame.window.top, (stageHeight - l.frame.window.height) / 2);
-    EXPECT_EQ(l.printButton.width, 85);
-    EXPECT_EQ(l.printButton.height, 28);
+    EXPECT_EQ(l.frame.window.top, (stageHeight - l.frame.window.height()) / 2);
+    EXPECT_EQ(l.printButton.width(), 85);
+    EXPECT_EQ(l.printButton.height(), 28);
     EXPECT_EQ(l.cancelButton.left - l.printButton.left, 92);
     EXPECT_EQ(l.itemHeight, 13);
     EXPECT_GE(l.visibleLines, 6);
-    const DialogRect parts[] = {l.printerList, l.portraitChoice, l.landscapeChoice, l.copiesBox,
-                                l.fewerButton, l.moreButton,     l.printButton,     l.cancelButton};
-    for (const DialogRect& part : parts) {
+    const Rect parts[] = {l.printerList, l.portraitChoice, l.landscapeChoice, l.copiesBox,
+                          l.fewerButton, l.moreButton,     l.printButton,     l.cancelButton};
+    for (const Rect& part : parts) {
         EXPECT_GE(part.left, l.frame.inside.left);
         EXPECT_GE(part.top, l.frame.inside.top);
-        EXPECT_LE(part.left + part.width, l.frame.inside.left + l.frame.inside.width);
-        EXPECT_LE(part.top + part.height, l.frame.inside.top + l.frame.inside.height);
+        EXPECT_LE(part.right, l.frame.inside.right);
+        EXPECT_LE(part.bottom, l.frame.inside.bottom);
     }
 }
 

@@ -29,8 +29,8 @@ SlotNames someNames() {
 struct Centre {
     int32_t x, y;
 };
-Centre centreOf(const DialogRect& r) {
-    return {r.left + r.width / 2, r.top + r.height / 2};
+Centre centreOf(const Rect& r) {
+    return {r.left + r.width() / 2, r.top + r.height() / 2};
 }
 
 class SaveLoadViewTest : public ::testing::Test {
@@ -59,24 +59,24 @@ TEST_F(SaveLoadViewTest, TheBoxHasTheSizesOfTheSystemDialog) {
     for (bool loading : {true, false}) {
         const SaveLoadLayout l = saveLoadLayout(loading, &font_);
         const int32_t height = loading ? 400 : 440;
-        EXPECT_EQ(l.window.width, 360);
-        EXPECT_EQ(l.window.height, height);
+        EXPECT_EQ(l.window.width(), 360);
+        EXPECT_EQ(l.window.height(), height);
         EXPECT_EQ(l.window.left, (640 - 360) / 2);
         EXPECT_EQ(l.window.top, (480 - height) / 2);
-        EXPECT_EQ(l.list.width, 334);
-        EXPECT_EQ(l.list.height, 300);
+        EXPECT_EQ(l.list.width(), 334);
+        EXPECT_EQ(l.list.height(), 300);
         EXPECT_EQ(l.acceptButton.left - l.list.left, 154);
         EXPECT_EQ(l.cancelButton.left - l.list.left, 246);
         EXPECT_EQ(l.acceptButton.top - l.list.top, loading ? 306 : 340);
-        EXPECT_EQ(l.acceptButton.width, 85);
-        EXPECT_EQ(l.acceptButton.height, 28);
+        EXPECT_EQ(l.acceptButton.width(), 85);
+        EXPECT_EQ(l.acceptButton.height(), 28);
         if (!loading) {
             EXPECT_EQ(l.editBox.left - l.list.left, 50);
             EXPECT_EQ(l.editBox.top - l.list.top, 306);
-            EXPECT_EQ(l.editBox.width, 284);
-            EXPECT_EQ(l.editBox.height, 24);
+            EXPECT_EQ(l.editBox.width(), 284);
+            EXPECT_EQ(l.editBox.height(), 24);
         }
-        EXPECT_LE(l.acceptButton.top + l.acceptButton.height, l.window.top + l.window.height - 3);
+        EXPECT_LE(l.acceptButton.bottom, l.window.bottom - 3);
         EXPECT_EQ(l.itemHeight, 13) << "never smaller than the system list's lines";
         EXPECT_GE(l.visibleLines, 16);
     }
@@ -126,7 +126,7 @@ TEST_F(SaveLoadViewTest, ButtonsActWhenLetGoOverThem) {
         written_.clear();
         SaveLoadDialog dialog = makeDialog(false);
         SaveLoadView view(dialog, &font_);
-        const DialogRect& button = c.overAccept ? view.layout().acceptButton : view.layout().cancelButton;
+        const Rect& button = c.overAccept ? view.layout().acceptButton : view.layout().cancelButton;
         const Centre at = centreOf(button);
         view.mouseDown(at.x, at.y, 0);
         if (c.releaseInside) view.mouseUp(at.x, at.y);
@@ -184,8 +184,8 @@ TEST_F(SaveLoadViewTest, TallLinesScrollToKeepTheSelectionInView) {
     EXPECT_EQ(view.topLine(), 3);
     click(view, {l.scrollBar.left + 4, l.scrollBar.top + 4}, 0);  // the up arrow
     EXPECT_EQ(view.topLine(), 2);
-    click(view, {l.scrollBar.left + 4, l.scrollBar.top + l.scrollBar.height - 4}, 10000);  // the down arrow
-    click(view, {l.scrollBar.left + 4, l.scrollBar.top + l.scrollBar.height - 30}, 20000);  // page down
+    click(view, {l.scrollBar.left + 4, l.scrollBar.bottom - 4}, 10000);   // the down arrow
+    click(view, {l.scrollBar.left + 4, l.scrollBar.bottom - 30}, 20000);  // page down
     EXPECT_EQ(view.topLine(), 9);
     click(view, lineCentre(view, 12), 30000);
     EXPECT_EQ(dialog.selectedIndex(), 12);
@@ -214,7 +214,7 @@ TEST_F(SaveLoadViewTest, DrawsTheBoxListSelectionNameAndCaret) {
     auto at = [&](int32_t x, int32_t y) { return pixels[size_t(y) * stageWidth + size_t(x)]; };
     const SaveLoadLayout& l = view.layout();
     EXPECT_EQ(at(l.window.left - 1, l.window.top + 50), 0xFF00FF00u) << "the stage around the box stays";
-    EXPECT_EQ(at(l.window.left + 5, l.window.top + l.window.height - 5), 0xFFC0C0C0u);
+    EXPECT_EQ(at(l.window.left + 5, l.window.bottom - 5), 0xFFC0C0C0u);
     EXPECT_EQ(at(l.caption.left + 1, l.caption.top + 1), 0xFF000080u);
     // The first line is selected: its background is the selection colour, its text white.
     const int32_t firstLine = l.list.top + 1;
@@ -224,7 +224,7 @@ TEST_F(SaveLoadViewTest, DrawsTheBoxListSelectionNameAndCaret) {
     EXPECT_EQ(at(l.list.left + 300, firstLine + l.itemHeight + 1), 0xFFFFFFFFu);
     EXPECT_EQ(at(l.list.left + 3, firstLine + l.itemHeight + 4), 0xFF000000u);
     // The typed name and the caret behind its third character.
-    const int32_t textTop = l.editBox.top + (l.editBox.height - 12) / 2;
+    const int32_t textTop = l.editBox.top + (l.editBox.height() - 12) / 2;
     EXPECT_EQ(at(l.editBox.left + 4, textTop + 4), 0xFF000000u);
     EXPECT_EQ(at(l.editBox.left + 3 + 3 * 6 + 3, textTop + 4), 0xFFFFFFFFu);
     EXPECT_EQ(at(l.editBox.left + 3 + 3 * 6, textTop + 1), 0xFF000000u) << "the caret";
@@ -240,13 +240,13 @@ TEST_F(SaveLoadViewTest, ALongNameScrollsTheEditBoxToKeepTheCaretInside) {
     std::vector<uint32_t> pixels(size_t(stageWidth) * stageHeight, 0);
     view.draw(pixels.data(), stageWidth, stageHeight);
     const SaveLoadLayout& l = view.layout();
-    const int32_t textTop = l.editBox.top + (l.editBox.height - 12) / 2;
+    const int32_t textTop = l.editBox.top + (l.editBox.height() - 12) / 2;
     // The caret sits inside the box near its right edge, and nothing is drawn past the border.
     int32_t caretColumn = -1;
-    for (int32_t x = l.editBox.left + 1; x < l.editBox.left + l.editBox.width - 1; ++x)
+    for (int32_t x = l.editBox.left + 1; x < l.editBox.right - 1; ++x)
         if (pixels[size_t(textTop + 1) * stageWidth + size_t(x)] == 0xFF000000u) caretColumn = x;
-    EXPECT_GT(caretColumn, l.editBox.left + l.editBox.width - 20);
-    EXPECT_EQ(pixels[size_t(textTop + 4) * stageWidth + size_t(l.editBox.left + l.editBox.width + 1)], 0xFFC0C0C0u);
+    EXPECT_GT(caretColumn, l.editBox.right - 20);
+    EXPECT_EQ(pixels[size_t(textTop + 4) * stageWidth + size_t(l.editBox.right + 1)], 0xFFC0C0C0u);
     // A click at the box's left edge puts the caret on the first character shown, not the first typed.
     view.mouseDown(l.editBox.left + 4, l.editBox.top + 5, 0);
     EXPECT_GT(dialog.caret(), 10u);
@@ -255,7 +255,7 @@ TEST_F(SaveLoadViewTest, ALongNameScrollsTheEditBoxToKeepTheCaretInside) {
 TEST_F(SaveLoadViewTest, ThePointerIsMappedThroughTheWindowLayout) {
     // A window at twice the stage size with bars (as in full screen): client points map to the stage.
     windowShellState() = WindowShellState{};
-    windowShellState().stageRect = StageRect{160, 30, 160 + 1280, 30 + 960};
+    windowShellState().stageRect = Rect{160, 30, 160 + 1280, 30 + 960};
     SaveLoadDialog dialog = makeDialog(false);
     SaveLoadView view(dialog, &font_);
     const Centre line = lineCentre(view, 4);

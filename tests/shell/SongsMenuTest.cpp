@@ -333,9 +333,9 @@ TEST_F(SongsMenuScreens, InAWindowClicksComeFromTheQueueAndEscapeOrClosingQuits)
     int32_t presented = 0;
     int32_t pumps = 0;
     std::vector<std::function<void()>> perPump;
-    startupServices().blitStage = [&](const uint32_t*, int32_t width, int32_t height) {
-        EXPECT_EQ(width, 640);
-        EXPECT_EQ(height, 480);
+    startupServices().blitStage = [&](ConstImageView picture) {
+        EXPECT_EQ(picture.width, 640);
+        EXPECT_EQ(picture.height, 480);
         ++presented;
     };
     startupServices().pumpMessages = [&] {

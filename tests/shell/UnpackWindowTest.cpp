@@ -13,16 +13,16 @@ constexpr uint32_t barColor = 0xFF000080;
 
 // The filled pixels of the bar's middle row.
 int32_t filledBarPixels(const std::vector<uint32_t>& picture) {
-    const UnpackBar bar = unpackBar();
-    const int32_t y = bar.top + bar.height / 2;
+    const Rect bar = unpackBar();
+    const int32_t y = bar.top + bar.height() / 2;
     int32_t filled = 0;
-    for (int32_t x = bar.left; x < bar.left + bar.width; ++x)
+    for (int32_t x = bar.left; x < bar.right; ++x)
         filled += picture[size_t(y) * unpackWindowWidth + size_t(x)] == barColor;
     return filled;
 }
 
 TEST(UnpackWindowTest, TheBarFillsWithTheDataDone) {
-    const int32_t inside = unpackBar().width - 2;
+    const int32_t inside = unpackBar().width() - 2;
     struct Case {
         uint64_t done, total;
         int32_t filled;

@@ -12,27 +12,26 @@ using platform::KeyId;
 TEST(WindowLayoutTest, StageFitsClientWithIntegerSnapping) {
     struct Case {
         int32_t clientWidth, clientHeight;
-        FittedStage expected;
+        Point corner;
+        Size size;
     };
     const Case cases[] = {
-        {640, 480, {0, 0, 640, 480}},
-        {960, 720, {0, 0, 960, 720}},    // k = 1 loses more than 5 %: whole size
-        {700, 500, {30, 10, 640, 480}},  // wide: maxW 666, snapped to 640
-        {640, 600, {0, 60, 640, 480}},   // tall
-        {600, 450, {0, 0, 600, 450}},    // below 640: whole size
-        {1280, 960, {0, 0, 1280, 960}},
-        {1300, 1000, {10, 20, 1280, 960}},  // snapped to 2x
-        {1920, 1080, {240, 0, 1440, 1080}},
-        {320, 240, {0, 0, 320, 240}},
-        {300, 400, {0, 87, 300, 225}},  // tall and small
+        {640, 480, {0, 0}, {640, 480}},
+        {960, 720, {0, 0}, {960, 720}},    // k = 1 loses more than 5 %: whole size
+        {700, 500, {30, 10}, {640, 480}},  // wide: maxW 666, snapped to 640
+        {640, 600, {0, 60}, {640, 480}},   // tall
+        {600, 450, {0, 0}, {600, 450}},    // below 640: whole size
+        {1280, 960, {0, 0}, {1280, 960}},
+        {1300, 1000, {10, 20}, {1280, 960}},  // snapped to 2x
+        {1920, 1080, {240, 0}, {1440, 1080}},
+        {320, 240, {0, 0}, {320, 240}},
+        {300, 400, {0, 87}, {300, 225}},  // tall and small
     };
     for (const Case& c : cases) {
-        const FittedStage fitted = fitStageRect(c.clientWidth, c.clientHeight);
+        const Rect fitted = fitStageRect(c.clientWidth, c.clientHeight);
         SCOPED_TRACE(testing::Message() << c.clientWidth << "x" << c.clientHeight);
-        EXPECT_EQ(fitted.x, c.expected.x);
-        EXPECT_EQ(fitted.y, c.expected.y);
-        EXPECT_EQ(fitted.width, c.expected.width);
-        EXPECT_EQ(fitted.height, c.expected.height);
+        EXPECT_EQ(fitted.origin(), c.corner);
+        EXPECT_EQ(fitted.size(), c.size);
     }
 }
 
@@ -48,8 +47,8 @@ TEST(WindowLayoutTest, ClientPointsMapToStageWithoutClamping) {
         {1280, 960, 641, 481, 320, 240},
     };
     for (const Case& c : cases) {
-        const StageRect rect = stageRectOf(fitStageRect(c.clientWidth, c.clientHeight));
-        const StagePoint point = clientToStage(rect, c.clientX, c.clientY);
+        const Rect rect = fitStageRect(c.clientWidth, c.clientHeight);
+        const Point point = clientToStage(rect, c.clientX, c.clientY);
         SCOPED_TRACE(testing::Message()
                      << c.clientWidth << "x" << c.clientHeight << " at " << c.clientX << "," << c.clientY);
         EXPECT_EQ(point.x, c.stageX);
@@ -58,21 +57,21 @@ TEST(WindowLayoutTest, ClientPointsMapToStageWithoutClamping) {
 }
 
 TEST(WindowLayoutTest, EmptyStageRectLeavesPointsUnchanged) {
-    const StagePoint point = clientToStage(StageRect{5, 5, 5, 5}, 17, 23);
+    const Point point = clientToStage(Rect{5, 5, 5, 5}, 17, 23);
     EXPECT_EQ(point.x, 17);
     EXPECT_EQ(point.y, 23);
 }
 
 TEST(WindowLayoutTest, StagePointsMapBackToPixelCentres) {
-    const StageRect doubled{0, 0, 1280, 960};
+    const Rect doubled{0, 0, 1280, 960};
     for (int32_t x : {0, 1, 320, 639}) {
-        const StagePoint client = stageToClient(doubled, x, x % 480);
+        const Point client = stageToClient(doubled, x, x % 480);
         EXPECT_EQ(client.x, 2 * x + 1);
-        const StagePoint back = clientToStage(doubled, client.x, client.y);
+        const Point back = clientToStage(doubled, client.x, client.y);
         EXPECT_EQ(back.x, x);
         EXPECT_EQ(back.y, x % 480);
     }
-    const StagePoint offset = stageToClient(StageRect{30, 10, 670, 490}, 0, 0);
+    const Point offset = stageToClient(Rect{30, 10, 670, 490}, 0, 0);
     EXPECT_EQ(offset.x, 30);
     EXPECT_EQ(offset.y, 10);
 }
@@ -92,7 +91,7 @@ TEST(WindowLayoutTest, InitialScaleIsTheLargestThatFits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.requested << " " << c.usableWidth << "x" << c.usableHeight);
         EXPECT_EQ(
-            initialWindowScale(c.requested, platform::DisplayArea{c.usableWidth, c.usableHeight, 16, 64}),
+            initialWindowScale(c.requested, platform::DisplayArea{{c.usableWidth, c.usableHeight}, {16, 64}}),
             c.expected);
     }
 }

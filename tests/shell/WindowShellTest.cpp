@@ -19,7 +19,7 @@ class WindowShellTest : public testing::Test {
   protected:
     void SetUp() override {
         resetProcessState();
-        windowShellState().stageRect = StageRect{30, 10, 670, 490};  // a 700x500 client
+        windowShellState().stageRect = Rect{30, 10, 670, 490};  // a 700x500 client
     }
     void TearDown() override { resetProcessState(); }
 

@@ -71,15 +71,15 @@ PdfPicturePage pageFor(const cups_size_t& media, bool landscape, int pixelsPerIn
     printable.width = int32_t(printableWidth * pixelsPerInch);
     printable.height = int32_t(printableHeight * pixelsPerInch);
     printable.pixelsPerInchX = printable.pixelsPerInchY = pixelsPerInch;
-    const PrintRect place = placePrintedPicture(printable, width, height);
+    const Rect place = placePrintedPicture(printable, width, height);
     const double pointsPerPixel = pointsPerInch / pixelsPerInch;
     PdfPicturePage page;
     page.pageWidth = pageWidth * pointsPerInch;
     page.pageHeight = pageHeight * pointsPerInch;
-    page.x = left * pointsPerInch + place.x * pointsPerPixel;
-    page.y = top * pointsPerInch + place.y * pointsPerPixel;
-    page.width = place.width * pointsPerPixel;
-    page.height = place.height * pointsPerPixel;
+    page.x = left * pointsPerInch + place.left * pointsPerPixel;
+    page.y = top * pointsPerInch + place.top * pointsPerPixel;
+    page.width = place.width() * pointsPerPixel;
+    page.height = place.height() * pointsPerPixel;
     return page;
 }
 

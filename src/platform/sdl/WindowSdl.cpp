@@ -260,12 +260,12 @@ SDL_Surface* surfaceOf(const uint32_t* pixels, int32_t width, int32_t height) {
     return surface;
 }
 
-void drawTexture(const ClientRect& target) {
+void drawTexture(const Rect& target) {
     SdlWindow& state = sdl();
     SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
     SDL_RenderClear(state.renderer);
     if (state.texture) {
-        const SDL_Rect destination{target.x, target.y, target.width, target.height};
+        const SDL_Rect destination{target.left, target.top, target.width(), target.height()};
         SDL_RenderCopy(state.renderer, state.texture, nullptr, &destination);
     }
     SDL_RenderPresent(state.renderer);
@@ -324,7 +324,7 @@ bool queryDisplayArea(DisplayArea& area) {
     if (!ensureVideo()) return false;
     SDL_Rect bounds;
     if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return false;
-    area = DisplayArea{bounds.w, bounds.h, assumedFrameWidth, assumedFrameHeight};
+    area = DisplayArea{{bounds.w, bounds.h}, {assumedFrameWidth, assumedFrameHeight}};
     return true;
 }
 
@@ -358,7 +358,7 @@ bool createWindow(const WindowSettings& settings) {
     state.arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     state.wait = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
     SDL_StartTextInput();
-    drawTexture(ClientRect{});
+    drawTexture(Rect{});
     return true;
 }
 
@@ -395,11 +395,12 @@ void clientSize(int32_t& width, int32_t& height) {
     width = pixelWidth, height = pixelHeight;
 }
 
-void showStageImage(const uint32_t* pixels, int32_t width, int32_t height, const ClientRect& target) {
+void showStageImage(ConstImageView picture, const Rect& target) {
     SdlWindow& state = sdl();
-    if (!state.renderer || !pixels || width <= 0 || height <= 0) return;
+    const int32_t width = picture.width, height = picture.height;
+    if (!state.renderer || picture.empty()) return;
     // The filter is fixed when a texture is made, so a change of filter makes a new texture.
-    const bool smooth = target.width < width;
+    const bool smooth = target.width() < width;
     if (!state.texture || state.textureWidth != width || state.textureHeight != height ||
         state.textureSmooth != smooth) {
         if (state.texture) SDL_DestroyTexture(state.texture);
@@ -412,11 +413,11 @@ void showStageImage(const uint32_t* pixels, int32_t width, int32_t height, const
         if (!state.texture) return;
         SDL_SetTextureBlendMode(state.texture, SDL_BLENDMODE_NONE);
     }
-    SDL_UpdateTexture(state.texture, nullptr, pixels, width * 4);
+    SDL_UpdateTexture(state.texture, nullptr, picture.pixels, picture.stride * 4);
     drawTexture(target);
 }
 
-void repaintStageImage(const ClientRect& target) {
+void repaintStageImage(const Rect& target) {
     if (sdl().renderer) drawTexture(target);
 }
 

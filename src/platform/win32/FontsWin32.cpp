@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Geometry.h"
 #include "platform/Fonts.h"
 
 namespace tovrank::platform {
@@ -45,18 +46,6 @@ HFONT createFont(const FontRequest& request) {
                        request.underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                        NONANTIALIASED_QUALITY, DEFAULT_PITCH, face.c_str());
 }
-
-// A rectangle of pixels: columns [left, right), rows [top, bottom).
-struct PixelArea {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-
-    int32_t width() const { return right - left; }
-    int32_t height() const { return bottom - top; }
-    bool empty() const { return left >= right || top >= bottom; }
-};
 
 // A top-down 32-bit DIB section selected into the font's device context while it lives.
 struct ScratchBitmap {
@@ -130,10 +119,10 @@ class GdiFont final : public Font {
 
     // The part of the target the line can touch. Glyphs may reach beyond their advance widths
     // (italic overhang, negative side bearings), so a margin of a line height is kept on both sides.
-    PixelArea reachableArea(int32_t x, int32_t top, int32_t width, int32_t targetWidth,
-                            int32_t targetHeight) const {
+    Rect reachableArea(int32_t x, int32_t top, int32_t width, int32_t targetWidth,
+                       int32_t targetHeight) const {
         const int64_t margin = lineHeight_;
-        PixelArea area;
+        Rect area;
         area.left = int32_t(std::max<int64_t>(int64_t(x) - margin, 0));
         area.right = int32_t(std::min<int64_t>(int64_t(x) + width + margin, targetWidth));
         area.top = std::max(top, 0);
@@ -149,7 +138,7 @@ class GdiFont final : public Font {
         const std::wstring wide = widenWindows1252(text);
         if (wide.empty() || !target.pixels) return;
         const int32_t width = extentOf(wide);
-        const PixelArea area = reachableArea(x, top, width, target.width, target.height);
+        const Rect area = reachableArea(x, top, width, target.width, target.height);
         if (area.empty()) return;
         ScratchBitmap scratch(dc_, area.width(), area.height());
         if (!scratch.pixels) return;
@@ -168,7 +157,7 @@ class GdiFont final : public Font {
     }
 
     template <typename Pixel>
-    static void copyCoverage(const uint32_t* pixels, const PixelArea& area, uint32_t rgb, Pixel value,
+    static void copyCoverage(const uint32_t* pixels, const Rect& area, uint32_t rgb, Pixel value,
                              const GlyphTarget<Pixel>& target) {
         for (int32_t row = 0; row < area.height(); ++row) {
             const uint32_t* source = pixels + size_t(row) * size_t(area.width());

@@ -74,7 +74,7 @@ void drawPicture(HDC printer, const uint32_t* pixels, int32_t width, int32_t hei
     page.height = GetDeviceCaps(printer, VERTRES);
     page.pixelsPerInchX = GetDeviceCaps(printer, LOGPIXELSX);
     page.pixelsPerInchY = GetDeviceCaps(printer, LOGPIXELSY);
-    const PrintRect place = placePrintedPicture(page, width, height);
+    const Rect place = placePrintedPicture(page, width, height);
 
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -85,8 +85,8 @@ void drawPicture(HDC printer, const uint32_t* pixels, int32_t width, int32_t hei
     info.bmiHeader.biCompression = BI_RGB;
     SetStretchBltMode(printer, HALFTONE);
     SetBrushOrgEx(printer, 0, 0, nullptr);  // as HALFTONE asks
-    StretchDIBits(printer, place.x, place.y, place.width, place.height, 0, 0, width, height, pixels, &info,
-                  DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(printer, place.left, place.top, place.width(), place.height(), 0, 0, width, height, pixels,
+                  &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 }  // namespace

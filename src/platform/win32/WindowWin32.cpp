@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -33,7 +34,7 @@ struct Win32Window {
     // The last picture shown and where, for repainting.
     std::vector<uint32_t> picture;
     int32_t pictureWidth = 0, pictureHeight = 0;
-    ClientRect pictureTarget;
+    Rect pictureTarget;
     bool fullscreen = false;
     WINDOWPLACEMENT windowedPlacement{};
     HCURSOR arrow = nullptr;
@@ -113,31 +114,31 @@ void paintPicture(HDC dc) {
     Win32Window& state = win32();
     RECT client{};
     GetClientRect(state.window, &client);
-    const ClientRect& target = state.pictureTarget;
-    const bool hasPicture = !state.picture.empty() && target.width > 0 && target.height > 0;
+    const Rect& target = state.pictureTarget;
+    const bool hasPicture = !state.picture.empty() && target.width() > 0 && target.height() > 0;
     HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     if (!hasPicture) {
         FillRect(dc, &client, black);
         return;
     }
-    const LONG right = target.x + target.width, bottom = target.y + target.height;
+    const LONG right = target.right, bottom = target.bottom;
     const RECT bars[4] = {
-        {client.left, client.top, client.right, target.y},   // above
-        {client.left, bottom, client.right, client.bottom},  // below
-        {client.left, target.y, target.x, bottom},           // left
-        {right, target.y, client.right, bottom},             // right
+        {client.left, client.top, client.right, target.top},  // above
+        {client.left, bottom, client.right, client.bottom},   // below
+        {client.left, target.top, target.left, bottom},       // left
+        {right, target.top, client.right, bottom},            // right
     };
     for (const RECT& bar : bars)
         if (bar.right > bar.left && bar.bottom > bar.top) FillRect(dc, &bar, black);
     // Shown smaller, the picture is averaged so that thin lines stay visible.
-    if (target.width < state.pictureWidth) {
+    if (target.width() < state.pictureWidth) {
         SetStretchBltMode(dc, HALFTONE);
         SetBrushOrgEx(dc, 0, 0, nullptr);
     } else {
         SetStretchBltMode(dc, COLORONCOLOR);
     }
     const BITMAPINFO info = topDownInfo(state.pictureWidth, state.pictureHeight);
-    StretchDIBits(dc, target.x, target.y, target.width, target.height, 0, 0, state.pictureWidth,
+    StretchDIBits(dc, target.left, target.top, target.width(), target.height(), 0, 0, state.pictureWidth,
                   state.pictureHeight, state.picture.data(), &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
@@ -375,8 +376,8 @@ bool queryDisplayArea(DisplayArea& area) {
     RECT workArea{};
     if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0)) return false;
     const SIZE window = windowSizeFor(640, 480);
-    area = DisplayArea{workArea.right - workArea.left, workArea.bottom - workArea.top, window.cx - 640,
-                       window.cy - 480};
+    area = DisplayArea{{workArea.right - workArea.left, workArea.bottom - workArea.top},
+                       {window.cx - 640, window.cy - 480}};
     return true;
 }
 
@@ -430,17 +431,19 @@ void clientSize(int32_t& width, int32_t& height) {
     height = client.bottom - client.top;
 }
 
-void showStageImage(const uint32_t* pixels, int32_t width, int32_t height, const ClientRect& target) {
+void showStageImage(ConstImageView picture, const Rect& target) {
     Win32Window& state = win32();
-    if (!state.window || !pixels || width <= 0 || height <= 0) return;
-    state.picture.assign(pixels, pixels + size_t(width) * size_t(height));
-    state.pictureWidth = width;
-    state.pictureHeight = height;
+    if (!state.window || picture.empty()) return;
+    state.picture.resize(size_t(picture.width) * size_t(picture.height));
+    for (int32_t y = 0; y < picture.height; ++y)
+        std::copy_n(picture.row(y), picture.width, state.picture.begin() + ptrdiff_t(y) * picture.width);
+    state.pictureWidth = picture.width;
+    state.pictureHeight = picture.height;
     state.pictureTarget = target;
     paintNow();
 }
 
-void repaintStageImage(const ClientRect& target) {
+void repaintStageImage(const Rect& target) {
     win32().pictureTarget = target;
     paintNow();
 }
