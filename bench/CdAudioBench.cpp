@@ -32,7 +32,8 @@ std::string writeImage() {
         }
         bin.write(sector.data(), std::streamsize(sector.size()));
     }
-    std::ofstream(folder / "bench.cue") << "FILE \"bench.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+    std::ofstream(folder / "bench.cue")
+        << "FILE \"bench.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
     return (folder / "bench.bin").string();
 }
 

@@ -96,8 +96,8 @@ void replaceHalfOfTheBitmaps(Scene& scene, int32_t scale) {
         bitmap.replacementHeight = spriteHeight * scale;
         for (int32_t y = 0; y < bitmap.replacementHeight; ++y)
             for (int32_t x = 0; x < bitmap.replacementWidth; ++x)
-                bitmap.replacementPixels.push_back((x + y) % 17 == 0 ? 0x20000000u
-                                                                     : 0xFF000000u | uint32_t(x * 977 + y * 131));
+                bitmap.replacementPixels.push_back(
+                    (x + y) % 17 == 0 ? 0x20000000u : 0xFF000000u | uint32_t(x * 977 + y * 131));
     }
 }
 
@@ -136,17 +136,19 @@ uint32_t checksum(const std::vector<uint32_t>& pixels) {
 void printCompositionAgainstCopy(const std::vector<Rect>& rects, int32_t scale) {
     const size_t size = size_t(stageWidth) * stageHeight * size_t(scale) * size_t(scale);
     std::vector<uint32_t> composed(size), copied(size);
-    std::vector<uint32_t> source(size_t(spriteWidth) * spriteHeight * size_t(scale) * size_t(scale), 0xFF808080u);
+    std::vector<uint32_t> source(size_t(spriteWidth) * spriteHeight * size_t(scale) * size_t(scale),
+                                 0xFF808080u);
     const int32_t frames = 40 / (scale * scale) + 4;
     // Rounds alternate so that both loops see the same machine state.
     double compose = 1e30, copy = 1e30;
     for (int32_t round = 0; round < 7; ++round) {
-        compose = std::min(compose, microsecondsPerFrame([&] { composeScaled(composed.data(), scale); }, frames));
-        copy = std::min(copy,
-                        microsecondsPerFrame([&] { plainCopy(copied.data(), source.data(), rects, scale); }, frames));
+        compose =
+            std::min(compose, microsecondsPerFrame([&] { composeScaled(composed.data(), scale); }, frames));
+        copy = std::min(copy, microsecondsPerFrame(
+                                  [&] { plainCopy(copied.data(), source.data(), rects, scale); }, frames));
     }
-    std::printf("%5d  %16.1f  %13.1f  %5.2f  %8.0f   (checksums %08x %08x)\n", scale, compose, copy, compose / copy,
-                1e6 / compose, checksum(composed), checksum(copied));
+    std::printf("%5d  %16.1f  %13.1f  %5.2f  %8.0f   (checksums %08x %08x)\n", scale, compose, copy,
+                compose / copy, 1e6 / compose, checksum(composed), checksum(copied));
 }
 
 }  // namespace
@@ -178,8 +180,9 @@ int main() {
                                           40));
             whole = std::min(whole, microsecondsPerFrame([&] { composeScaled(composed.data(), 1); }, 40));
         }
-        std::printf("one sprite moving (scale 1): %.1f us/frame against %.1f for the whole stage, ratio %.2f\n",
-                    moving, whole, moving / whole);
+        std::printf(
+            "one sprite moving (scale 1): %.1f us/frame against %.1f for the whole stage, ratio %.2f\n",
+            moving, whole, moving / whole);
     }
 
     // Texture packs: half of the bitmaps replaced by pictures drawn at full detail.

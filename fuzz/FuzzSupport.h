@@ -68,8 +68,8 @@ inline void clearScratchFolder() {
 }
 
 inline void writeScratchFile(const std::filesystem::path& path, Bytes bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 }  // namespace tovrank::fuzz

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     std::string written = text;
     applyIniWrite(written, section, key, value);
-    if (plain(section) && plain(key) && plain(value) && iniValue(written, section, key) != value) std::abort();
+    if (plain(section) && plain(key) && plain(value) && iniValue(written, section, key) != value)
+        std::abort();
 
     applyIniWrite(written, section, key, std::nullopt);
     applyIniWrite(written, section, std::nullopt, std::nullopt);

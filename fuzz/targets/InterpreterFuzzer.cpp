@@ -20,9 +20,9 @@ constexpr int64_t fuzzRunawayBudget = 4096;
 constexpr size_t maxLiterals = 8;
 
 // Names the code's operands can reach: built-ins, the handlers themselves, variables.
-constexpr const char* tableNames[] = {"main", "helper", "x", "y", "count", "string", "value",
-                                      "getAt", "add", "sort", "list", "abs", "length", "me",
-                                      "ancestor", "new", "char", "item", "offset", "random"};
+constexpr const char* tableNames[] = {"main",     "helper", "x",    "y",    "count",  "string", "value",
+                                      "getAt",    "add",    "sort", "list", "abs",    "length", "me",
+                                      "ancestor", "new",    "char", "item", "offset", "random"};
 
 class InputCursor {
   public:
@@ -30,12 +30,14 @@ class InputCursor {
     uint8_t byte() { return position_ < size_ ? data_[position_++] : 0; }
     int32_t int32() {
         uint32_t value = 0;
-        for (int i = 0; i < 4; ++i) value = value << 8 | byte();
+        for (int i = 0; i < 4; ++i)
+            value = value << 8 | byte();
         return int32_t(value);
     }
     double float64() {
         uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i) bits = bits << 8 | byte();
+        for (int i = 0; i < 8; ++i)
+            bits = bits << 8 | byte();
         double value;
         std::memcpy(&value, &bits, sizeof value);
         return value;
@@ -57,9 +59,12 @@ class InputCursor {
 
 LingoValue literalFrom(InputCursor& input) {
     switch (input.byte() % 3) {
-        case 0: return LingoValue::integer(input.int32());
-        case 1: return LingoValue::fromFloat(input.float64());
-        default: return LingoValue::string(input.text());
+        case 0:
+            return LingoValue::integer(input.int32());
+        case 1:
+            return LingoValue::fromFloat(input.float64());
+        default:
+            return LingoValue::string(input.text());
     }
 }
 
@@ -77,15 +82,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script.scriptType = ScriptRecord::movieScriptType;
     script.literalRecordSize = shape & 1 ? 6 : 8;
     script.names = std::make_shared<std::vector<int32_t>>();
-    for (const char* name : tableNames) script.names->push_back(intern(name));
+    for (const char* name : tableNames)
+        script.names->push_back(intern(name));
     const size_t literalCount = input.byte() % (maxLiterals + 1);
-    for (size_t i = 0; i < literalCount; ++i) script.literals.push_back(literalFrom(input));
+    for (size_t i = 0; i < literalCount; ++i)
+        script.literals.push_back(literalFrom(input));
 
     // Two handlers share the code: "main" and "helper", which local calls and names reach.
     HandlerRecord handler;
     handler.name = intern("main");
-    for (int i = 0; i < (shape >> 1 & 3); ++i) handler.args.push_back(intern(tableNames[2 + i]));
-    for (int i = 0; i < (shape >> 3 & 3); ++i) handler.locals.push_back(intern(tableNames[4 + i]));
+    for (int i = 0; i < (shape >> 1 & 3); ++i)
+        handler.args.push_back(intern(tableNames[2 + i]));
+    for (int i = 0; i < (shape >> 3 & 3); ++i)
+        handler.locals.push_back(intern(tableNames[4 + i]));
     if (shape & 0x20) handler.globals.push_back(intern("value"));
     handler.bytecode = input.rest();
     script.handlers.push_back(handler);

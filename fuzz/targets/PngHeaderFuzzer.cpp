@@ -10,9 +10,9 @@ using namespace tovrank;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Bytes file = fuzz::inputBytes(data, size);
     const auto header = readPngSize(file);
-    if (header && (header->width <= 0 || header->height <= 0 || header->width > maxPngSide ||
-                   header->height > maxPngSide ||
-                   uint64_t(header->width) * uint64_t(header->height) > maxPngPixels))
+    if (header &&
+        (header->width <= 0 || header->height <= 0 || header->width > maxPngSide ||
+         header->height > maxPngSide || uint64_t(header->width) * uint64_t(header->height) > maxPngPixels))
         std::abort();
     const auto picture = decodePng(file);
     if (picture && (!header || picture->width != header->width || picture->height != header->height ||

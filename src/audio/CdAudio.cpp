@@ -47,7 +47,8 @@ class FileSource final : public CdAudioSource {
 // Whole sectors read from the drive as the stream asks for them.
 class DriveSource final : public CdAudioSource {
   public:
-    DriveSource(std::unique_ptr<platform::CdDrive> drive, uint64_t size) : drive_(std::move(drive)), size_(size) {}
+    DriveSource(std::unique_ptr<platform::CdDrive> drive, uint64_t size)
+        : drive_(std::move(drive)), size_(size) {}
 
     size_t read(uint64_t offset, std::span<uint8_t> out) override {
         if (offset >= size_) return 0;
@@ -364,7 +365,7 @@ void addCdAudioFromStream(MixSums sums) {
     if (left > 0 && entry.source >= 0) {
         const size_t wanted = size_t(std::min<uint64_t>(left, cdReadBytes));
         got = stream.table.sources[size_t(entry.source)]->read(stream.position,
-                                                              std::span(stream.readBuffer.data(), wanted));
+                                                               std::span(stream.readBuffer.data(), wanted));
     }
     stream.position += got;
     const ByteReader samples(std::span(stream.readBuffer.data(), got), Endian::Little);

@@ -19,9 +19,11 @@ uint64_t ByteReader::readAt(size_t offset, int width) const {
     uint64_t value = 0;
     const uint8_t* p = data_.data() + offset;
     if (order_ == Endian::Big) {
-        for (int i = 0; i < width; ++i) value = (value << 8) | p[i];
+        for (int i = 0; i < width; ++i)
+            value = (value << 8) | p[i];
     } else {
-        for (int i = width - 1; i >= 0; --i) value = (value << 8) | p[i];
+        for (int i = width - 1; i >= 0; --i)
+            value = (value << 8) | p[i];
     }
     return value;
 }
@@ -51,9 +53,15 @@ Bytes ByteReader::bytes(size_t count) {
     return part;
 }
 
-uint8_t ByteReader::u8At(size_t offset) const { return uint8_t(readAt(offset, 1)); }
-uint16_t ByteReader::u16At(size_t offset) const { return uint16_t(readAt(offset, 2)); }
-uint32_t ByteReader::u32At(size_t offset) const { return uint32_t(readAt(offset, 4)); }
+uint8_t ByteReader::u8At(size_t offset) const {
+    return uint8_t(readAt(offset, 1));
+}
+uint16_t ByteReader::u16At(size_t offset) const {
+    return uint16_t(readAt(offset, 2));
+}
+uint32_t ByteReader::u32At(size_t offset) const {
+    return uint32_t(readAt(offset, 4));
+}
 
 Bytes ByteReader::bytesAt(size_t offset, size_t count) const {
     if (offset >= data_.size()) return {};

@@ -25,7 +25,7 @@ constexpr uint32_t fourCC(const char (&code)[5]) {
 std::string fourCCText(uint32_t code);
 
 class ByteReader {
-public:
+  public:
     ByteReader() = default;
     explicit ByteReader(Bytes data, Endian order = Endian::Big) : data_(data), order_(order) {}
 
@@ -71,7 +71,7 @@ public:
     // A reader over [offset, offset + count) clipped to the data, same byte order.
     ByteReader sub(size_t offset, size_t count) const { return ByteReader(bytesAt(offset, count), order_); }
 
-private:
+  private:
     uint64_t readAt(size_t offset, int width) const;
 
     Bytes data_;

@@ -11,7 +11,9 @@ namespace tovrank {
 
 namespace {
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
+bool isSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
 DataFileSource& fallbackSource() {
     static DataFileSource source;
@@ -135,7 +137,8 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::string& hostPath) {
     std::vector<uint8_t> data;
     uint8_t block[65536];
     size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file.get())) > 0) data.insert(data.end(), block, block + got);
+    while ((got = std::fread(block, 1, sizeof block, file.get())) > 0)
+        data.insert(data.end(), block, block + got);
     if (std::ferror(file.get())) return std::nullopt;
     return data;
 }
@@ -151,7 +154,9 @@ ReplacementFile::ReplacementFile(std::string hostPath) : hostPath_(std::move(hos
     }
 }
 
-ReplacementFile::~ReplacementFile() { discard(); }
+ReplacementFile::~ReplacementFile() {
+    discard();
+}
 
 bool ReplacementFile::commit() {
     if (!stream_) return false;
@@ -175,7 +180,9 @@ bool writeWholeFile(const std::string& hostPath, const void* data, size_t size) 
     return file.commit();
 }
 
-void setDataFileFallback(DataFileSource source) { fallbackSource() = std::move(source); }
+void setDataFileFallback(DataFileSource source) {
+    fallbackSource() = std::move(source);
+}
 
 bool dataFileExists(std::string_view name) {
     if (auto path = resolveHostPath(name); path && !platform::pathIsFolder(*path)) return true;

@@ -45,7 +45,7 @@ bool closeFileHandle(FileHandle file);
 // complete and on disk, so that a failure part-way (a full disk, a crash) leaves the old file as it
 // was. Dropped without commit(), the temporary file is removed.
 class ReplacementFile {
-public:
+  public:
     explicit ReplacementFile(std::string hostPath);
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile&) = delete;
@@ -57,7 +57,7 @@ public:
     // temporary file gone, when any write failed or the move could not be made.
     bool commit();
 
-private:
+  private:
     void discard();
 
     std::string hostPath_;

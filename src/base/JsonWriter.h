@@ -10,7 +10,7 @@
 namespace tovrank {
 
 class JsonWriter {
-public:
+  public:
     JsonWriter& beginObject();
     JsonWriter& endObject();
     JsonWriter& beginArray();
@@ -32,7 +32,7 @@ public:
     // Byte strings from movie files are not UTF-8; bytes from 0x80 up are read as Windows-1252.
     static std::string quote(std::string_view text);
 
-private:
+  private:
     void beforeValue();
     void newline();
 

@@ -45,6 +45,8 @@ void logPrintf(const char* format, ...) {
     va_end(args);
 }
 
-LogSink setLogSink(LogSink sink) { return std::exchange(currentSink(), std::move(sink)); }
+LogSink setLogSink(LogSink sink) {
+    return std::exchange(currentSink(), std::move(sink));
+}
 
 }  // namespace tovrank

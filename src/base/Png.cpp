@@ -71,7 +71,8 @@ std::optional<ArgbPicture> decodePng(Bytes file) {
     return picture;
 }
 
-std::vector<uint8_t> encodePng(int32_t width, int32_t height, int32_t channels, const std::vector<uint8_t>& pixels) {
+std::vector<uint8_t> encodePng(int32_t width, int32_t height, int32_t channels,
+                               const std::vector<uint8_t>& pixels) {
     std::vector<uint8_t> out;
     if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) || width > INT_MAX / channels ||
         pixels.size() != size_t(width) * size_t(height) * size_t(channels))

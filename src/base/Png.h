@@ -33,7 +33,8 @@ std::optional<ArgbPicture> decodePng(Bytes file);
 
 // The PNG file of a picture of `channels` (3: RGB, 4: RGBA) bytes per pixel, rows top-down; empty
 // when the sizes do not fit the pixels.
-std::vector<uint8_t> encodePng(int32_t width, int32_t height, int32_t channels, const std::vector<uint8_t>& pixels);
+std::vector<uint8_t> encodePng(int32_t width, int32_t height, int32_t channels,
+                               const std::vector<uint8_t>& pixels);
 // The PNG file (RGBA) of 0xAARRGGBB pixels.
 std::vector<uint8_t> encodeArgbPng(const uint32_t* pixels, int32_t width, int32_t height);
 

@@ -15,8 +15,12 @@ uint32_t engineClock() {
     return platform::tickCount();
 }
 
-void advanceEngineClock(uint32_t milliseconds) { session().simulatedClock += milliseconds; }
+void advanceEngineClock(uint32_t milliseconds) {
+    session().simulatedClock += milliseconds;
+}
 
-uint32_t engineTicks() { return uint32_t(uint64_t(engineClock()) * 60 / 1000); }
+uint32_t engineTicks() {
+    return uint32_t(uint64_t(engineClock()) * 60 / 1000);
+}
 
 }  // namespace tovrank

@@ -23,7 +23,9 @@ SessionState& session();
 uint32_t engineClock();
 void advanceEngineClock(uint32_t milliseconds);
 // Differences of clock values are signed 32-bit.
-inline int32_t clockDifference(uint32_t later, uint32_t earlier) { return int32_t(later - earlier); }
+inline int32_t clockDifference(uint32_t later, uint32_t earlier) {
+    return int32_t(later - earlier);
+}
 // Ticks (1/60 s) of the engine clock.
 uint32_t engineTicks();
 

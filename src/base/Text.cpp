@@ -6,11 +6,14 @@
 
 namespace tovrank {
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 std::string asciiLowerCopy(std::string_view text) {
     std::string lower(text);
-    for (char& c : lower) c = asciiLower(c);
+    for (char& c : lower)
+        c = asciiLower(c);
     return lower;
 }
 
@@ -36,7 +39,8 @@ bool endsWithIgnoreCase(std::string_view text, std::string_view ending) {
 
 int32_t leadingInt(std::string_view text) {
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     int64_t value = 0;

@@ -116,8 +116,8 @@ std::optional<CueFile> trackFileLine(std::string_view line) {
     } else {
         line.remove_prefix(4);
         skipWhitespace(line);
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ' ||
-                                 line.back() == '\t'))
+        while (!line.empty() &&
+               (line.back() == '\r' || line.back() == '\n' || line.back() == ' ' || line.back() == '\t'))
             line.remove_suffix(1);
         const size_t typeAt = line.find_last_of(" \t");
         if (typeAt == std::string_view::npos || typeAt == 0) return std::nullopt;

@@ -79,7 +79,8 @@ bool readSectorRun(DiscImage& image, uint64_t first, size_t count, uint8_t* out)
     if (!platform::seekFile(image.file.get(), offset)) return false;
     if (std::fread(out, 1, bytes, image.file.get()) != bytes) return false;
     if (image.rawSectors) {
-        for (size_t i = 1; i < count; ++i) std::memmove(out + i * discSectorSize, out + i * stride, discSectorSize);
+        for (size_t i = 1; i < count; ++i)
+            std::memmove(out + i * discSectorSize, out + i * stride, discSectorSize);
     }
     return true;
 }
@@ -133,13 +134,14 @@ bool planRecord(DiscImage& image, const DirectoryRecord& record, const std::stri
     }
     std::string path = joinPath(destFolder, name);
     if (!record.isDirectory) {
-        plan.entries.push_back({path, shownChild(shownFolder, name), record.extent, record.dataLength, false});
+        plan.entries.push_back(
+            {path, shownChild(shownFolder, name), record.extent, record.dataLength, false});
         plan.totalBytes += record.dataLength;
         return true;
     }
     if (isSkippedFolder(name)) return true;
-    return planDirectory(image, record.extent, record.dataLength, path, shownChild(shownFolder, name), depth + 1,
-                         plan);
+    return planDirectory(image, record.extent, record.dataLength, path, shownChild(shownFolder, name),
+                         depth + 1, plan);
 }
 
 bool planDirectory(DiscImage& image, uint64_t sector, uint64_t length, const std::string& destFolder,

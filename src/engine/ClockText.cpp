@@ -11,9 +11,9 @@ namespace {
 
 constexpr std::array<const char*, 7> weekdayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                      "Thursday", "Friday", "Saturday"};
-constexpr std::array<const char*, 12> monthNames = {"January", "February", "March",     "April",
-                                                    "May",     "June",     "July",      "August",
-                                                    "September", "October", "November", "December"};
+constexpr std::array<const char*, 12> monthNames = {"January",   "February", "March",    "April",
+                                                    "May",       "June",     "July",     "August",
+                                                    "September", "October",  "November", "December"};
 constexpr size_t abbreviationLength = 3;
 
 // A clock from outside may hold anything: out-of-range fields are taken to the nearest valid one.

@@ -24,8 +24,8 @@ struct AudioService {
     std::function<void(int32_t channel, int32_t castLib, int32_t member)> playMemberSound =
         [](int32_t, int32_t, int32_t) {};
     // Plays a loaded sound; the caller keeps the sample alive until it stops the channel.
-    std::function<void(int32_t channel, const SoundSample& sample)> playSample =
-        [](int32_t, const SoundSample&) {};
+    std::function<void(int32_t channel, const SoundSample& sample)> playSample = [](int32_t,
+                                                                                    const SoundSample&) {};
     std::function<void(int32_t channel)> stopChannel = [](int32_t) {};
     std::function<void(int32_t channel, int32_t milliseconds)> fadeOutChannel = [](int32_t, int32_t) {};
     std::function<bool(int32_t channel)> isChannelBusy = [](int32_t) { return false; };
@@ -38,8 +38,8 @@ struct AudioService {
     std::function<std::unique_ptr<SoundSample>(const std::string& path)> loadWaveFile =
         [](const std::string&) { return std::unique_ptr<SoundSample>(); };
     // The sound track of a video from `seconds` on; the video keeps the sample.
-    std::function<void(const SoundSample* sample, double seconds)> startVideoSound =
-        [](const SoundSample*, double) {};
+    std::function<void(const SoundSample* sample, double seconds)> startVideoSound = [](const SoundSample*,
+                                                                                        double) {};
     std::function<void()> stopVideoSound = [] {};
     // The samples the sounding slots read now (an idle slot's sample is never read again).
     std::function<std::vector<const SoundSample*>()> soundingSamples = [] {

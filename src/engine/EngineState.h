@@ -131,7 +131,7 @@ struct StageState {
     int32_t soundLevel = 7;
     int32_t exitLock = 0;  // the exitLock: readable and writable, no other effect here
     int32_t updateMovieEnabled = 0;
-    LingoValue actorList;         // an empty linear list on first read
+    LingoValue actorList;  // an empty linear list on first read
 
     // Palettes.
     PaletteTable currentPalette{};

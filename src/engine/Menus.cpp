@@ -24,7 +24,8 @@ std::string_view trimmed(std::string_view text) {
 }
 
 bool startsWithMenuPrefix(std::string_view line) {
-    return line.size() >= menuPrefix.size() && equalsIgnoreCase(line.substr(0, menuPrefix.size()), menuPrefix);
+    return line.size() >= menuPrefix.size() &&
+           equalsIgnoreCase(line.substr(0, menuPrefix.size()), menuPrefix);
 }
 
 MenuItem parseItem(std::string_view line) {
@@ -103,13 +104,15 @@ LingoValue getMenuProperty(int32_t property, const LingoValue* operands, int cou
     const Menu* menu = count >= 1 ? menuAt(toInteger(operands[0])) : nullptr;
     if (!menu) return LingoValue();
     if (property == int32_t(MenuProperty::Name)) return LingoValue::string(menu->name);
-    if (property == int32_t(MenuProperty::NumberOfItems)) return LingoValue::integer(int32_t(menu->items.size()));
+    if (property == int32_t(MenuProperty::NumberOfItems))
+        return LingoValue::integer(int32_t(menu->items.size()));
     return LingoValue();
 }
 
 void setMenuProperty(int32_t property, const LingoValue* operands, int count, LingoValue value) {
     Menu* menu = count >= 1 ? menuAt(toInteger(operands[0])) : nullptr;
-    if (menu && property == int32_t(MenuProperty::Name)) menu->name = boundedCopy(plainText(value), maxMenuName);
+    if (menu && property == int32_t(MenuProperty::Name))
+        menu->name = boundedCopy(plainText(value), maxMenuName);
 }
 
 LingoValue getMenuItemProperty(int32_t property, const LingoValue* operands, int count) {

@@ -295,7 +295,8 @@ int32_t markerFrame(const MovieContext& context, int32_t offset) {
     std::sort(markers.begin(), markers.end());
     markers.erase(std::unique(markers.begin(), markers.end()), markers.end());
     // Markers at or before the frame; the last of them is marker(0).
-    const int64_t atOrBefore = std::upper_bound(markers.begin(), markers.end(), context.frame) - markers.begin();
+    const int64_t atOrBefore =
+        std::upper_bound(markers.begin(), markers.end(), context.frame) - markers.begin();
     const int64_t index = offset > 0 ? atOrBefore - 1 + int64_t(offset)
                                      : (atOrBefore == 0 ? -1 : atOrBefore - 1 + int64_t(offset));
     if (index < 0 || index >= int64_t(markers.size())) return context.frame;

@@ -21,16 +21,16 @@ namespace tovrank {
 // field, no video, no replacement, scale 1.
 struct RendererHooks {
     // The channel of the field being edited in a context (0: none).
-    std::function<int32_t(const MovieContext& context)> focusedFieldChannel =
-        [](const MovieContext&) { return 0; };
+    std::function<int32_t(const MovieContext& context)> focusedFieldChannel = [](const MovieContext&) {
+        return 0;
+    };
     // Digital video: the length of the member's video in ticks, or below 0 when it cannot be opened.
     std::function<int32_t(CastLib& castLib, CastMember& member)> videoDurationTicks =
         [](CastLib&, CastMember&) { return -1; };
     // The picture (0xAARRGGBB) of the member's video at a time in ticks, or nothing.
     std::function<std::optional<ConstImageView>(CastLib& castLib, CastMember& member, int32_t ticks)>
-        videoFrameAtTicks = [](CastLib&, CastMember&, int32_t) -> std::optional<ConstImageView> {
-        return std::nullopt;
-    };
+        videoFrameAtTicks =
+            [](CastLib&, CastMember&, int32_t) -> std::optional<ConstImageView> { return std::nullopt; };
     // Texture packs: true when the bitmap has a replacement picture (in its replacement fields).
     std::function<bool(DecodedBitmap& bitmap, const ArgbPalette& palette, std::string_view movieName)>
         lookupReplacement = [](DecodedBitmap&, const ArgbPalette&, std::string_view) { return false; };

@@ -368,8 +368,8 @@ void drawReplacedRows(const DrawArea& area, const PixelSpan& span, const uint32_
     for (int32_t row = span.rowBegin; row < span.rowEnd; ++row) {
         const int32_t sourceY = sourceIndex(bitmap.height, span.top, span.height, row);
         if (sourceY != gatheredY) {
-            gatherColumns(gathered, picture + size_t(sourceY) * size_t(bitmap.width), state.sourceColumns.data(),
-                          span, bitmap.width);
+            gatherColumns(gathered, picture + size_t(sourceY) * size_t(bitmap.width),
+                          state.sourceColumns.data(), span, bitmap.width);
             gatheredY = sourceY;
         }
         const int32_t replacementY = sourceIndex(bitmap.replacementHeight, span.top, span.height, row);
@@ -387,7 +387,8 @@ void drawReplacedRows(const DrawArea& area, const PixelSpan& span, const uint32_
             const int32_t* columns = state.replacementColumns.data();
             for (int32_t i = 0; i < count; ++i) {
                 const uint32_t color = replacement[columns[i]];
-                resolved[i] = gathered[i] != 0 && (color >> 24) >= replacementAlphaThreshold ? opaque | color : 0;
+                resolved[i] =
+                    gathered[i] != 0 && (color >> 24) >= replacementAlphaThreshold ? opaque | color : 0;
             }
         }
         applyInk(areaRow(area, row) + span.columnBegin, resolved, count, k);

@@ -28,7 +28,8 @@ struct DrawnSprite {
         return present == other.present && member == other.member && picture == other.picture &&
                ink == other.ink && foreColor == other.foreColor && backColor == other.backColor &&
                blend == other.blend && detail == other.detail && area.left == other.area.left &&
-               area.top == other.area.top && area.right == other.area.right && area.bottom == other.area.bottom;
+               area.top == other.area.top && area.right == other.area.right &&
+               area.bottom == other.area.bottom;
     }
 };
 
@@ -97,7 +98,8 @@ bool describeSprite(MovieContext& context, int32_t channel, int32_t focusedChann
     CastMember* member = findMember(*context.movie, sprite.castLib, sprite.member, &castLib);
     if (!member || !castLib) return true;
     Rect rect = spriteRect(context, channel);
-    if (rect.right <= 0 || rect.bottom <= 0 || rect.left >= stageWidth || rect.top >= stageHeight) return true;
+    if (rect.right <= 0 || rect.bottom <= 0 || rect.left >= stageWidth || rect.top >= stageHeight)
+        return true;
     drawn.present = true;
     drawn.member = member;
     drawn.ink = sprite.ink;
@@ -160,7 +162,8 @@ const StageAreas& changedStageAreas(uint32_t clock) {
         const int32_t focusedChannel = renderer().hooks.focusedFieldChannel(context);
         const bool caretPhase = (clock / 500) % 2 == 0;
         for (int32_t channel = 1; channel <= spriteChannelCount; ++channel) {
-            if (!describeSprite(context, channel, focusedChannel, caretPhase, now[size_t(channel)])) whole = true;
+            if (!describeSprite(context, channel, focusedChannel, caretPhase, now[size_t(channel)]))
+                whole = true;
         }
     }
 

@@ -153,7 +153,8 @@ int32_t renderTextWithFont(const DecodedText& text, const platform::Font* font, 
     return needed;
 }
 
-int32_t charIndexAt(const DecodedText& text, const platform::Font* font, int32_t width, int32_t x, int32_t y) {
+int32_t charIndexAt(const DecodedText& text, const platform::Font* font, int32_t width, int32_t x,
+                    int32_t y) {
     if (!font || width <= 0 || x < 0 || y < 0) return -1;
     const int32_t lineHeight = std::max(font->lineHeight(), 1);
     const int32_t lineCount = breakLines(text.text, width, *font, nullptr, 0);

@@ -43,7 +43,8 @@ int hexValue(char c) {
 
 // A decimal number as "%d" reads it (leading blanks, a sign, digits); nothing without digits.
 std::optional<int32_t> scanInt(std::string_view text, size_t& at) {
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
     bool negative = false;
     if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
     const size_t first = at;
@@ -71,11 +72,12 @@ void addEntry(TexturePackState& state, const std::string& path, const TextureNam
         logPrintf("[texpack] geen PNG: %s\n", path.c_str());
         return;
     }
-    state.entries.push_back({name.hash, path, size->width, size->height, name.sourceWidth, name.sourceHeight});
+    state.entries.push_back(
+        {name.hash, path, size->width, size->height, name.sourceWidth, name.sourceHeight});
     if (name.sourceWidth >= 1 && name.sourceHeight >= 1) {
         const int64_t factor = (int64_t(size->width) + name.sourceWidth / 2) / name.sourceWidth;
-        state.stageScale = int32_t(std::max<int64_t>(state.stageScale,
-                                                     std::min<int64_t>(factor, TexturePackState::maxStageScale)));
+        state.stageScale = int32_t(
+            std::max<int64_t>(state.stageScale, std::min<int64_t>(factor, TexturePackState::maxStageScale)));
     }
 }
 
@@ -100,7 +102,8 @@ void scanTextureFolder(TexturePackState& state, const std::string& base) {
 
 void dumpBitmap(const TexturePackState& state, const DecodedBitmap& bitmap, const ArgbPalette& palette,
                 std::string_view movieName) {
-    const std::string folder = joinPath(state.dumpFolder, movieName.empty() ? std::string_view("film") : movieName);
+    const std::string folder =
+        joinPath(state.dumpFolder, movieName.empty() ? std::string_view("film") : movieName);
     platform::createFolder(folder);
     const std::string path =
         joinPath(folder, formatText("%s_%dx%d_%016llx.png", dumpNamePart(bitmap.name).c_str(), bitmap.width,
@@ -118,8 +121,9 @@ void dumpBitmap(const TexturePackState& state, const DecodedBitmap& bitmap, cons
 }
 
 const TextureEntry* findEntry(const TexturePackState& state, uint64_t hash) {
-    auto found = std::lower_bound(state.entries.begin(), state.entries.end(), hash,
-                                  [](const TextureEntry& entry, uint64_t value) { return entry.hash < value; });
+    auto found =
+        std::lower_bound(state.entries.begin(), state.entries.end(), hash,
+                         [](const TextureEntry& entry, uint64_t value) { return entry.hash < value; });
     return found != state.entries.end() && found->hash == hash ? &*found : nullptr;
 }
 
@@ -148,8 +152,8 @@ uint64_t bitmapHash(const DecodedBitmap& bitmap) {
     state = foldWord(state, uint32_t(bitmap.width));
     state = foldWord(state, uint32_t(bitmap.height));
     state = foldWord(state, uint32_t(bitmap.bitDepth));
-    const size_t count = std::min(bitmap.pixels.size(), size_t(std::max(bitmap.width, 0)) *
-                                                            size_t(std::max(bitmap.height, 0)));
+    const size_t count = std::min(bitmap.pixels.size(),
+                                  size_t(std::max(bitmap.width, 0)) * size_t(std::max(bitmap.height, 0)));
     const uint8_t* pixels = bitmap.pixels.data();
     // Four bytes at a time, then the rest: the same fold as byte after byte.
     size_t i = 0;
@@ -207,7 +211,8 @@ void initTexturePacks(const std::string& saveFolder, const std::string& programF
                      [](const TextureEntry& a, const TextureEntry& b) { return a.hash < b.hash; });
     if (scaleOption > 0) state.stageScale = std::min(scaleOption, TexturePackState::maxStageScale);
     if (!state.entries.empty())
-        logPrintf("[texpack] %d vervangende plaatjes, beeld op %dx\n", int(state.entries.size()), state.stageScale);
+        logPrintf("[texpack] %d vervangende plaatjes, beeld op %dx\n", int(state.entries.size()),
+                  state.stageScale);
     state.dumping = dumpEnabled;
     if (dumpEnabled) {
         const std::string mods = joinPath(saveFolder, "mods");

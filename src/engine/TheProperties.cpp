@@ -308,7 +308,8 @@ struct SystemValue {
 
 // The time and the date in their short, abbreviated and long forms.
 bool isClockProperty(int32_t property) {
-    return property >= int32_t(MovieGroupProperty::ShortTime) && property <= int32_t(MovieGroupProperty::LongDate);
+    return property >= int32_t(MovieGroupProperty::ShortTime) &&
+           property <= int32_t(MovieGroupProperty::LongDate);
 }
 
 LingoValue clockProperty(int32_t property) {
@@ -383,7 +384,8 @@ void setMovieProperty(int32_t name, LingoValue value) {
 }
 
 LingoValue getScriptOrLastChunkProperty(int32_t property, const LingoValue* operands, int count) {
-    if (property == int32_t(MovieGroupProperty::FloatPrecision)) return integer(lingoRuntime().floatPrecision);
+    if (property == int32_t(MovieGroupProperty::FloatPrecision))
+        return integer(lingoRuntime().floatPrecision);
     if (const LingoValue* slot = eventScriptSlot(property)) return *slot;
     if (isClockProperty(property)) return clockProperty(property);
     if (property > leftChunkProperty && count >= 1)

@@ -29,12 +29,14 @@ bool isNameCharacter(int32_t character) {
 }
 
 std::string unwritableSlotWarning(bool dutch, int32_t slot) {
-    return dutch ? formatText("Het spel is niet opgeslagen: de naam van plek %d kon niet in TRALUM.INI "
-                              "worden geschreven. Kijk of de map met opgeslagen spellen beschrijfbaar is.",
-                              slot)
-                 : formatText("The game was not saved: the name of slot %d could not be written to "
-                              "TRALUM.INI. Check that the folder of saved games can be written.",
-                              slot);
+    return dutch ? formatText(
+                       "Het spel is niet opgeslagen: de naam van plek %d kon niet in TRALUM.INI "
+                       "worden geschreven. Kijk of de map met opgeslagen spellen beschrijfbaar is.",
+                       slot)
+                 : formatText(
+                       "The game was not saved: the name of slot %d could not be written to "
+                       "TRALUM.INI. Check that the folder of saved games can be written.",
+                       slot);
 }
 
 }  // namespace
@@ -100,7 +102,8 @@ void SaveLoadDialog::setEditText(std::string_view text) {
 
 void SaveLoadDialog::refuseName() {
     if (finished_) return;
-    logPrintf("[opslaan] naam voor GAME%d heeft tekens buiten Windows-1252; niet opgeslagen\n", selected_ + 1);
+    logPrintf("[opslaan] naam voor GAME%d heeft tekens buiten Windows-1252; niet opgeslagen\n",
+              selected_ + 1);
     beep();
 }
 
@@ -213,10 +216,12 @@ bool writeSavedGameSlot(const std::string& iniPath, int32_t slot, const std::str
 }
 
 std::string unreadableSlotsWarning(bool dutch) {
-    return dutch ? std::string("De opgeslagen spellen zijn niet te lezen: TRALUM.INI in de map met "
-                               "opgeslagen spellen kan niet worden geopend.")
-                 : std::string("The saved games cannot be read: TRALUM.INI in the folder of saved games "
-                               "cannot be opened.");
+    return dutch ? std::string(
+                       "De opgeslagen spellen zijn niet te lezen: TRALUM.INI in de map met "
+                       "opgeslagen spellen kan niet worden geopend.")
+                 : std::string(
+                       "The saved games cannot be read: TRALUM.INI in the folder of saved games "
+                       "cannot be opened.");
 }
 
 int32_t runSaveLoadDialog(bool loading) {
@@ -228,10 +233,9 @@ int32_t runSaveLoadDialog(bool loading) {
     const bool anyUsed = std::any_of(slots.names.begin(), slots.names.end(),
                                      [](const std::string& name) { return !name.empty(); });
     if (loading && slots.readable && !anyUsed) return 0;
-    SaveLoadDialog dialog(loading, dutch, std::move(slots.names),
-                          [iniPath](int32_t slot, const std::string& name) {
-                              return writeSavedGameSlot(iniPath, slot, name);
-                          });
+    SaveLoadDialog dialog(
+        loading, dutch, std::move(slots.names),
+        [iniPath](int32_t slot, const std::string& name) { return writeSavedGameSlot(iniPath, slot, name); });
     if (!slots.readable) {
         dialog.abandon(unreadableSlotsWarning(dutch));
     } else {

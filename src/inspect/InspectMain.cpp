@@ -22,13 +22,15 @@ constexpr InspectCommand commands[] = {
     {"sound", "sound FILE MEMBER OUT.wav", &runSound},
     {"text", "text FILE MEMBER [OUT.png]", &runText},
     {"score", "score FILE [MEMBER]", &runScore},
-    {"scripts", "scripts FILE [MEMBER] [--json] | scripts SCRIPT.Lscr NAMES.Lnam [--newer] [--json]", &runScripts},
+    {"scripts", "scripts FILE [MEMBER] [--json] | scripts SCRIPT.Lscr NAMES.Lnam [--newer] [--json]",
+     &runScripts},
     {"pad", "pad HEX --kind ds4|dualsense [--link usb|bluetooth]", &runPad},
 };
 
 int usage() {
     std::fputs("usage: tovrank-inspect COMMAND ARGUMENTS\ncommands:\n", stderr);
-    for (const InspectCommand& command : commands) std::fprintf(stderr, "  %s\n", command.usage);
+    for (const InspectCommand& command : commands)
+        std::fprintf(stderr, "  %s\n", command.usage);
     return 2;
 }
 

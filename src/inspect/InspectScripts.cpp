@@ -27,12 +27,17 @@ struct ScriptEntry {
 };
 
 std::string scriptKind(const ScriptEntry& entry) {
-    if (entry.script->factoryName >= 0) return "factory " + std::string(symbolName(entry.script->factoryName));
+    if (entry.script->factoryName >= 0)
+        return "factory " + std::string(symbolName(entry.script->factoryName));
     switch (entry.script->scriptType) {
-        case 1: return "score script";
-        case ScriptRecord::movieScriptType: return "movie script";
-        case 7: return "parent script";
-        default: return entry.member ? std::string(memberTypeName(entry.member->type)) + " script" : "script";
+        case 1:
+            return "score script";
+        case ScriptRecord::movieScriptType:
+            return "movie script";
+        case 7:
+            return "parent script";
+        default:
+            return entry.member ? std::string(memberTypeName(entry.member->type)) + " script" : "script";
     }
 }
 
@@ -61,7 +66,8 @@ void printScript(const ScriptEntry& entry) {
     const ScriptRecord& script = *entry.script;
     std::printf("script (%s)", scriptKind(entry).c_str());
     if (entry.member)
-        std::printf(" member %d:%d \"%s\"", entry.castLibNumber, script.memberNumber, entry.member->name.c_str());
+        std::printf(" member %d:%d \"%s\"", entry.castLibNumber, script.memberNumber,
+                    entry.member->name.c_str());
     std::printf(", %s layout\n", script.literalRecordSize == 6 ? "older" : "newer");
     printList("properties", script.properties, "  ");
     printList("globals", script.globals, "  ");
@@ -198,12 +204,17 @@ int runScripts(const Arguments& arguments) {
     bool newer = false;
     Arguments positional;
     for (const std::string& argument : arguments) {
-        if (argument == "--json") asJson = true;
-        else if (argument == "--newer") newer = true;
-        else positional.push_back(argument);
+        if (argument == "--json")
+            asJson = true;
+        else if (argument == "--newer")
+            newer = true;
+        else
+            positional.push_back(argument);
     }
     if (positional.empty() || positional.size() > 2)
-        return fail("usage: tovrank-inspect scripts FILE [MEMBER] [--json] | SCRIPT.Lscr NAMES.Lnam [--newer] [--json]");
+        return fail(
+            "usage: tovrank-inspect scripts FILE [MEMBER] [--json] | SCRIPT.Lscr NAMES.Lnam [--newer] "
+            "[--json]");
     installScriptLoader();
     if (positional.size() == 2 && endsWithIgnoreCase(positional[1], ".Lnam"))
         return inspectLoneChunk(positional[0], positional[1], !newer, asJson);

@@ -32,6 +32,8 @@ NativeFunction findBuiltin(int32_t symbol) {
 }
 
 // Empties the registry (resetLingoLayer).
-void resetBuiltins() { registry().clear(); }
+void resetBuiltins() {
+    registry().clear();
+}
 
 }  // namespace tovrank

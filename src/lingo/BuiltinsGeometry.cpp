@@ -75,12 +75,8 @@ void builtinOffsetRect(LingoValue& result, std::span<const LingoValue> args) {
 
 // In registration order.
 constexpr NamedBuiltin kGeometryBuiltins[] = {
-    {"point", builtinPoint},
-    {"rect", builtinRect},
-    {"intersect", builtinIntersect},
-    {"union", builtinUnion},
-    {"inside", builtinInside},
-    {"offsetRect", builtinOffsetRect},
+    {"point", builtinPoint}, {"rect", builtinRect},     {"intersect", builtinIntersect},
+    {"union", builtinUnion}, {"inside", builtinInside}, {"offsetRect", builtinOffsetRect},
 };
 
 }  // namespace

@@ -70,11 +70,8 @@ void builtinOffset(LingoValue& result, std::span<const LingoValue> args) {
 
 // In registration order.
 constexpr NamedBuiltin kTextBuiltins[] = {
-    {"length", builtinLength},
-    {"charToNum", builtinCharToNum},
-    {"numToChar", builtinNumToChar},
-    {"offset", builtinOffset},
-    {"chars", builtinChars},
+    {"length", builtinLength}, {"charToNum", builtinCharToNum}, {"numToChar", builtinNumToChar},
+    {"offset", builtinOffset}, {"chars", builtinChars},
 };
 
 }  // namespace

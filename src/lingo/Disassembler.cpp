@@ -14,8 +14,8 @@ namespace tovrank {
 
 namespace {
 
-constexpr std::array<const char*, 7> variableTypeNames = {"?", "global", "global", "property",
-                                                          "argument", "local", "field"};
+constexpr std::array<const char*, 7> variableTypeNames = {"?",        "global", "global", "property",
+                                                          "argument", "local",  "field"};
 constexpr std::array<const char*, 4> putModeNames = {"?", "into", "after", "before"};
 
 const char* variableTypeName(int32_t type) {
@@ -39,9 +39,12 @@ int32_t slotIndexOf(const ScriptRecord& script, int32_t operand) {
 
 int32_t signExtended(int32_t operand, int width) {
     switch (width) {
-        case 1: return int8_t(operand);
-        case 2: return int16_t(operand);
-        default: return operand;
+        case 1:
+            return int8_t(operand);
+        case 2:
+            return int16_t(operand);
+        default:
+            return operand;
     }
 }
 
@@ -93,7 +96,8 @@ void resolve(const ScriptRecord& script, const HandlerRecord& handler, Disassemb
             break;
         case OperandKind::Jump:
         case OperandKind::JumpBack: {
-            const int64_t target = int64_t(out.offset) + (out.info->operand == OperandKind::Jump ? operand : -int64_t(operand));
+            const int64_t target =
+                int64_t(out.offset) + (out.info->operand == OperandKind::Jump ? operand : -int64_t(operand));
             out.jumpTarget = target >= 0 && target <= INT32_MAX ? int32_t(target) : -1;
             out.resolved = "-> " + hexOffset(target);
             break;
@@ -123,7 +127,8 @@ const OpcodeInfo& unknownOpcode(uint8_t code) {
         for (size_t number = 0; number < table.size(); ++number) {
             std::snprintf(names[number].data(), names[number].size(), "op?%02x", unsigned(number));
             table[number] = {uint8_t(number), names[number].data(),
-                             number >= 0x40 ? OperandKind::Integer : OperandKind::None, "?", "no such opcode"};
+                             number >= 0x40 ? OperandKind::Integer : OperandKind::None, "?",
+                             "no such opcode"};
         }
         return table;
     }();

@@ -43,10 +43,10 @@ struct CompiledInstruction {
         uint8_t operation = 0;  // the arithmetic or comparison opcode
         Source leftSource = Constant, rightSource = Constant;
         Finish finish = Push;
-        bool loops = false;   // the branch does not move forward
-        uint8_t length = 0;   // instructions the run covers
+        bool loops = false;           // the branch does not move forward
+        uint8_t length = 0;           // instructions the run covers
         int32_t left = 0, right = 0;  // constant, or slot index
-        int32_t target = 0;   // the store's slot, or the branch target's index
+        int32_t target = 0;           // the store's slot, or the branch target's index
     } fused;
 };
 
@@ -996,7 +996,8 @@ void fuseIntegerRuns(std::vector<CompiledInstruction>& instructions) {
                 fused.target = after.resolved;
                 fused.loops = after.loops;
                 ++next;
-            } else if ((after.opcode == opSetLocal || after.opcode == opSetParam) && !isComparison(fused.operation)) {
+            } else if ((after.opcode == opSetLocal || after.opcode == opSetParam) &&
+                       !isComparison(fused.operation)) {
                 fused.finish = after.opcode == opSetLocal ? Fused::StoreLocal : Fused::StoreArgument;
                 fused.target = after.resolved;
                 ++next;
@@ -1007,7 +1008,8 @@ void fuseIntegerRuns(std::vector<CompiledInstruction>& instructions) {
     }
 }
 
-std::shared_ptr<const CompiledHandler> compileHandler(const ScriptRecord* script, const HandlerRecord& handler) {
+std::shared_ptr<const CompiledHandler> compileHandler(const ScriptRecord* script,
+                                                      const HandlerRecord& handler) {
     auto compiled = std::make_shared<CompiledHandler>();
     compiled->script = script;
     compiled->code = handler.bytecode.data();
@@ -1023,8 +1025,13 @@ std::shared_ptr<const CompiledHandler> compileHandler(const ScriptRecord* script
         if (instruction.size == 0) break;
         indexAtOffset[size_t(offset)] = int32_t(instructions.size());
         decoded.push_back(instruction);
-        instructions.push_back({instruction.opcode, uint8_t(instruction.operandWidth), false, instruction.operand,
-                                offset, resolveOperand(script, instruction), {}});
+        instructions.push_back({instruction.opcode,
+                                uint8_t(instruction.operandWidth),
+                                false,
+                                instruction.operand,
+                                offset,
+                                resolveOperand(script, instruction),
+                                {}});
         offset += instruction.size;
     }
     const auto endIndex = int32_t(instructions.size());
@@ -1062,7 +1069,8 @@ const CompiledHandler& compiledHandler(const ScriptRecord* script, const Handler
 
 // The two top values of the handler's stack are integers.
 bool twoIntegersOnTop(const LingoRuntime& rt) {
-    return rt.stackTop - rt.stackFloor >= 2 && rt.stack[size_t(rt.stackTop - 1)].kind() == ValueKind::Integer &&
+    return rt.stackTop - rt.stackFloor >= 2 &&
+           rt.stack[size_t(rt.stackTop - 1)].kind() == ValueKind::Integer &&
            rt.stack[size_t(rt.stackTop - 2)].kind() == ValueKind::Integer;
 }
 
@@ -1167,7 +1175,8 @@ const CompiledInstruction* runFused(LingoRuntime& rt, CallFrame& frame, const Co
     }
     LingoValue* store = nullptr;
     if (fused.finish == Fused::StoreLocal || fused.finish == Fused::StoreArgument) {
-        store = fused.finish == Fused::StoreLocal ? localSlot(frame, fused.target) : argumentSlot(frame, fused.target);
+        store = fused.finish == Fused::StoreLocal ? localSlot(frame, fused.target)
+                                                  : argumentSlot(frame, fused.target);
         if (!store) return nullptr;
     }
     const int32_t result = integerOperation(fused.operation, a, b);
@@ -1245,13 +1254,13 @@ void runCompiled(LingoRuntime& rt, CallFrame& frame, const CompiledHandler& comp
                     continue;
                 }
                 break;
-#define TOVRANK_INTEGER_FAST_PATH(opcode, expression)                                  \
-    case opcode:                                                                       \
-        if (twoIntegersOnTop(rt)) {                                                    \
+#define TOVRANK_INTEGER_FAST_PATH(opcode, expression)                                      \
+    case opcode:                                                                           \
+        if (twoIntegersOnTop(rt)) {                                                        \
             replaceTopTwo(rt, [](int32_t a, int32_t b) -> int32_t { return expression; }); \
-            ++at;                                                                      \
-            continue;                                                                  \
-        }                                                                              \
+            ++at;                                                                          \
+            continue;                                                                      \
+        }                                                                                  \
         break;
                 TOVRANK_INTEGER_FAST_PATH(opAdd, integerArithmetic(ArithmeticOp::Add, a, b))
                 TOVRANK_INTEGER_FAST_PATH(opSub, integerArithmetic(ArithmeticOp::Subtract, a, b))
@@ -1280,7 +1289,8 @@ void runCompiled(LingoRuntime& rt, CallFrame& frame, const CompiledHandler& comp
                 continue;
             case opJumpIfFalse: {
                 bool truth;
-                if (rt.stackTop > rt.stackFloor && rt.stack[size_t(rt.stackTop - 1)].kind() == ValueKind::Integer) {
+                if (rt.stackTop > rt.stackFloor &&
+                    rt.stack[size_t(rt.stackTop - 1)].kind() == ValueKind::Integer) {
                     truth = rt.stack[size_t(--rt.stackTop)].rawInteger() != 0;
                 } else {
                     truth = isTrue(pop(rt));
@@ -1397,8 +1407,8 @@ namespace {
 
 // Runs a handler; the frame copies the arguments, or takes them over (the call's own values, then
 // left void) when `take` is set. Deeper than the call bound, the arguments stay as they are.
-LingoValue enterHandler(LingoRuntime& rt, ScriptRecord* script, const HandlerRecord* handler, LingoValue* arguments,
-                        int count, bool take) {
+LingoValue enterHandler(LingoRuntime& rt, ScriptRecord* script, const HandlerRecord* handler,
+                        LingoValue* arguments, int count, bool take) {
     if (!handler) return LingoValue();
     if (rt.callDepth >= LingoRuntime::maxCallDepth) {
         lingoLog("recursie te diep in %s", std::string(symbolName(handler->name)).c_str());
@@ -1434,8 +1444,7 @@ LingoValue enterHandler(LingoRuntime& rt, ScriptRecord* script, const HandlerRec
     ++rt.callDepth;
     if (rt.traceCalls) traceEntry(rt, *handler, frame.args, count);
 
-    if (!handler->bytecode.empty() && !frame.returned && !rt.abortRequested &&
-        countRunawayWork(rt, *handler))
+    if (!handler->bytecode.empty() && !frame.returned && !rt.abortRequested && countRunawayWork(rt, *handler))
         runInstructions(rt, frame);
 
     // Whichever way the handler ended (return, abort, an opcode it could not run), the tells it
@@ -1487,8 +1496,8 @@ bool callLocalTakingArguments(LingoRuntime& rt, CallFrame& frame, int32_t count,
     const ValueKind firstKind = rt.stack[size_t(base)].kind();
     if (firstKind == ValueKind::Script || firstKind == ValueKind::Instance) return false;
     rt.stackTop = base;
-    LingoValue result = enterHandler(rt, script, &script->handlers[size_t(handlerIndex)], &rt.stack[size_t(base)],
-                                     count, true);
+    LingoValue result = enterHandler(rt, script, &script->handlers[size_t(handlerIndex)],
+                                     &rt.stack[size_t(base)], count, true);
     clearTakenArguments(rt, base, count);
     if (!noResult) push(rt, std::move(result));
     return true;
@@ -1496,7 +1505,8 @@ bool callLocalTakingArguments(LingoRuntime& rt, CallFrame& frame, int32_t count,
 
 // opArgList n + opCallExternal: `return` ends the handler with the first argument; a call by any
 // other name but `pass` gets the arguments in place.
-bool callExternalTakingArguments(LingoRuntime& rt, CallFrame& frame, int32_t count, bool noResult, int32_t name) {
+bool callExternalTakingArguments(LingoRuntime& rt, CallFrame& frame, int32_t count, bool noResult,
+                                 int32_t name) {
     constexpr int32_t inPlaceLimit = 8;
     if (!canTakeArguments(rt, count) || count > inPlaceLimit || name == passSymbol()) return false;
     const int32_t base = rt.stackTop - count;
@@ -1525,8 +1535,10 @@ bool callTakingArguments(LingoRuntime& rt, CallFrame& frame, const CompiledInstr
                          const CompiledInstruction& call) {
     const bool noResult = argumentList.opcode == opArgListNoResult;
     const int32_t count = argumentList.resolved;
-    if (call.opcode == opCallLocal) return callLocalTakingArguments(rt, frame, count, noResult, call.resolved);
-    if (call.opcode == opCallExternal) return callExternalTakingArguments(rt, frame, count, noResult, call.resolved);
+    if (call.opcode == opCallLocal)
+        return callLocalTakingArguments(rt, frame, count, noResult, call.resolved);
+    if (call.opcode == opCallExternal)
+        return callExternalTakingArguments(rt, frame, count, noResult, call.resolved);
     return false;
 }
 

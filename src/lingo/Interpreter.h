@@ -10,7 +10,6 @@
 
 namespace tovrank {
 
-
 // One running handler. Lives on the native stack of callHandler; the runtime points at the innermost.
 struct CallFrame {
     CallFrame* caller = nullptr;  // the handler that called this one; null for the outermost

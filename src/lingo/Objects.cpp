@@ -327,7 +327,8 @@ LingoValue callByName(int32_t name, const LingoValue* arguments, int count) {
         function(result, {arguments, size_t(count)});
         return result;
     }
-    if (ScriptRecord* factory = findFactory(engineHooks().currentMovie(), name); factory && first.kind() == ValueKind::Symbol)
+    if (ScriptRecord* factory = findFactory(engineHooks().currentMovie(), name);
+        factory && first.kind() == ValueKind::Symbol)
         return callFactory(factory, arguments, count);
     if (const LingoValue* global = findGlobal(name); global && global->kind() == ValueKind::XObject) {
         // Keep the object alive even if the method rewrites the global.

@@ -30,8 +30,8 @@ constexpr bool operandsMatchCodes() {
 static_assert(operandsMatchCodes(), "opcodes from 0x40 have an operand, those below have none");
 
 constexpr std::array<std::string_view, 16> operandKindNames = {
-    "", "int", "count", "literal", "name", "arg", "local", "jump",
-    "jumpback", "handler", "vartype", "put", "group", "int16", "int32", "float",
+    "",         "int",     "count",   "literal", "name",  "arg",   "local", "jump",
+    "jumpback", "handler", "vartype", "put",     "group", "int16", "int32", "float",
 };
 
 }  // namespace

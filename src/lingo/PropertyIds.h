@@ -9,18 +9,18 @@
 namespace tovrank {
 
 enum class PropertyGroup : int32_t {
-    Movie = 0,         // movie-wide values, the time and date, the last chunk of a text
-    ChunkCount = 1,    // the number of chars/words/items/lines of a text (one operand)
-    Menu = 2,          // a menu (its number)
-    MenuItem = 3,      // a menu item (item number, menu number)
-    SoundChannel = 4,  // a sound channel (its number)
-    Sprite = 6,        // a sprite (its channel)
-    System = 7,        // system values
-    CastCount = 8,     // numbers of members, menus and cast libraries
-    Cast = 9,          // a member as `cast n` (member, and castLib in the newer layout)
-    Member = 10,       // a member, read and written like the other member groups
-    Field = 11,        // a member as `field n`
-    DigitalVideo = 13, // a digital video member
+    Movie = 0,          // movie-wide values, the time and date, the last chunk of a text
+    ChunkCount = 1,     // the number of chars/words/items/lines of a text (one operand)
+    Menu = 2,           // a menu (its number)
+    MenuItem = 3,       // a menu item (item number, menu number)
+    SoundChannel = 4,   // a sound channel (its number)
+    Sprite = 6,         // a sprite (its channel)
+    System = 7,         // system values
+    CastCount = 8,      // numbers of members, menus and cast libraries
+    Cast = 9,           // a member as `cast n` (member, and castLib in the newer layout)
+    Member = 10,        // a member, read and written like the other member groups
+    Field = 11,         // a member as `field n`
+    DigitalVideo = 13,  // a digital video member
 };
 
 constexpr int32_t groupNumber(PropertyGroup group) {
@@ -48,29 +48,29 @@ enum class MovieGroupProperty : int32_t {
 };
 
 // Group 7. The numbers the engine answers and those real compiled scripts show.
-#define TOVRANK_SYSTEM_PROPERTIES(X)                \
-    X(1, BeepOn, "beepOn")                          \
-    X(2, ButtonStyle, "buttonStyle")                \
-    X(3, CenterStage, "centerStage")                \
-    X(4, CheckBoxAccess, "checkBoxAccess")          \
-    X(5, CheckBoxType, "checkBoxType")              \
-    X(6, ColorDepth, "colorDepth")                  \
-    X(8, ExitLock, "exitLock")                      \
-    X(9, FixStageSize, "fixStageSize")              \
-    X(13, Key, "key")                               \
-    X(14, LastClick, "lastClick")                   \
-    X(16, KeyCode, "keyCode")                       \
-    X(19, TimeoutLapsed, "timeoutLapsed")           \
-    X(23, SelEnd, "selEnd")                         \
-    X(24, SelStart, "selStart")                     \
-    X(25, SoundEnabled, "soundEnabled")             \
-    X(26, SoundLevel, "soundLevel")                 \
-    X(27, StageColor, "stageColor")                 \
-    X(29, SwitchColorDepth, "switchColorDepth")     \
-    X(30, TimeoutKeyDown, "timeoutKeyDown")         \
-    X(31, TimeoutLength, "timeoutLength")           \
-    X(32, TimeoutMouse, "timeoutMouse")             \
-    X(33, TimeoutPlay, "timeoutPlay")               \
+#define TOVRANK_SYSTEM_PROPERTIES(X)            \
+    X(1, BeepOn, "beepOn")                      \
+    X(2, ButtonStyle, "buttonStyle")            \
+    X(3, CenterStage, "centerStage")            \
+    X(4, CheckBoxAccess, "checkBoxAccess")      \
+    X(5, CheckBoxType, "checkBoxType")          \
+    X(6, ColorDepth, "colorDepth")              \
+    X(8, ExitLock, "exitLock")                  \
+    X(9, FixStageSize, "fixStageSize")          \
+    X(13, Key, "key")                           \
+    X(14, LastClick, "lastClick")               \
+    X(16, KeyCode, "keyCode")                   \
+    X(19, TimeoutLapsed, "timeoutLapsed")       \
+    X(23, SelEnd, "selEnd")                     \
+    X(24, SelStart, "selStart")                 \
+    X(25, SoundEnabled, "soundEnabled")         \
+    X(26, SoundLevel, "soundLevel")             \
+    X(27, StageColor, "stageColor")             \
+    X(29, SwitchColorDepth, "switchColorDepth") \
+    X(30, TimeoutKeyDown, "timeoutKeyDown")     \
+    X(31, TimeoutLength, "timeoutLength")       \
+    X(32, TimeoutMouse, "timeoutMouse")         \
+    X(33, TimeoutPlay, "timeoutPlay")           \
     X(34, Timer, "timer")
 
 enum class SystemProperty : int32_t {

@@ -40,7 +40,7 @@ constexpr uint32_t floatLiteral = 9;
 
 // Event numbers of the older layout's event table, by the order of the authoring tool's event list.
 constexpr std::array<std::string_view, 11> tableEventNames = {
-    "mouseDown", "mouseUp",   "keyDown",   "keyUp",      "timeout",   "idle",
+    "mouseDown",  "mouseUp",   "keyDown",   "keyUp",      "timeout",   "idle",
     "startMovie", "stopMovie", "stepMovie", "enterFrame", "exitFrame",
 };
 constexpr uint16_t noHandler = 0xFFFF;
@@ -192,7 +192,8 @@ void attachToMember(CastLib& castLib, ScriptRecord& script) {
 }
 
 // The chunk's tables; the member it belongs to is left to the caller.
-std::shared_ptr<ScriptRecord> readScriptTables(Bytes payload, const std::shared_ptr<std::vector<int32_t>>& names,
+std::shared_ptr<ScriptRecord> readScriptTables(Bytes payload,
+                                               const std::shared_ptr<std::vector<int32_t>>& names,
                                                bool older) {
     auto script = std::make_shared<ScriptRecord>();
     script->names = names;

@@ -38,7 +38,8 @@ void rebuildIndex(SymbolTable& symbols, size_t size) {
     const size_t mask = size - 1;
     for (size_t number = 0; number < symbols.names.size(); ++number) {
         size_t slot = lowerCaseHash(symbols.names[number]) & mask;
-        while (symbols.index[slot] != -1) slot = (slot + 1) & mask;
+        while (symbols.index[slot] != -1)
+            slot = (slot + 1) & mask;
         symbols.index[slot] = int32_t(number);
     }
 }
@@ -67,7 +68,9 @@ std::string_view symbolName(int32_t symbol) {
     return symbols.names[size_t(symbol)];
 }
 
-int32_t symbolCount() { return int32_t(table().names.size()); }
+int32_t symbolCount() {
+    return int32_t(table().names.size());
+}
 
 // Forgets every symbol (resetLingoLayer): symbol numbers held anywhere become stale.
 void resetSymbolTable() {

@@ -112,9 +112,11 @@ struct TextFormatter {
 // trailing zeros.
 void appendFloat(std::string& out, double value) {
     const int32_t precision = lingoRuntime().floatPrecision;
-    const int decimals = int(std::min(precision < 0 ? -precision : precision, LingoRuntime::maxFloatPrecision));
+    const int decimals =
+        int(std::min(precision < 0 ? -precision : precision, LingoRuntime::maxFloatPrecision));
     char buffer[400];  // the longest fixed-point double with fifteen decimals fits
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (error != std::errc()) return;
     if (precision < 0 && decimals > 0) {
         while (end[-1] == '0')
@@ -402,7 +404,9 @@ ParsedNumber parseNumber(std::string_view text) {
     return parsed;
 }
 
-int32_t roundedInteger(double value) { return saturatingTruncate(roundHalfAwayFromZero(value)); }
+int32_t roundedInteger(double value) {
+    return saturatingTruncate(roundHalfAwayFromZero(value));
+}
 
 int32_t toInteger(const LingoValue& value) {
     switch (value.kind()) {

@@ -140,7 +140,8 @@ bool loadMemberPalette(CastLib& castLib, CastMember& member) {
 }
 
 int32_t nearestPaletteIndex(const PaletteTable& palette, uint32_t rgb) {
-    const int32_t red = int32_t(rgb >> 16 & 0xFF), green = int32_t(rgb >> 8 & 0xFF), blue = int32_t(rgb & 0xFF);
+    const int32_t red = int32_t(rgb >> 16 & 0xFF), green = int32_t(rgb >> 8 & 0xFF),
+                  blue = int32_t(rgb & 0xFF);
     int32_t best = 0;
     int32_t bestDistance = INT32_MAX;
     for (int32_t i = 0; i < 256; ++i) {

@@ -57,8 +57,8 @@ void Canvas::text(const platform::Font* font, std::string_view line, int32_t x, 
     const int32_t right = std::min(clip.right, width);
     const int32_t lower = std::min(clip.bottom, height);
     if (right <= left || lower <= upper) return;
-    platform::GlyphTarget<uint32_t> target{pixels + size_t(upper) * size_t(width) + size_t(left), right - left,
-                                           lower - upper, width};
+    platform::GlyphTarget<uint32_t> target{pixels + size_t(upper) * size_t(width) + size_t(left),
+                                           right - left, lower - upper, width};
     font->drawLine(line, x - left, top - upper, color, target);
 }
 
@@ -95,8 +95,10 @@ void drawPushButton(const Canvas& canvas, const Rect& r, const platform::Font* f
         body = Rect::fromSize(r.left + 1, r.top + 1, r.width() - 2, r.height() - 2);
     }
     const bool down = state == ButtonState::Pressed;
-    if (down) canvas.frame(body, dialogColors::shadow, dialogColors::shadow);
-    else canvas.raised(body);
+    if (down)
+        canvas.frame(body, dialogColors::shadow, dialogColors::shadow);
+    else
+        canvas.raised(body);
     const int32_t shift = down ? 1 : 0;
     const int32_t x = r.left + (r.width() - dialogTextWidth(font, label)) / 2 + shift;
     const int32_t y = r.top + (r.height() - dialogLineHeight(font)) / 2 + shift;

@@ -46,7 +46,9 @@ class DrawnView final : public DrawnDialog {
         while (model_.takeBeep())
             warningBeep();
     }
-    void draw(uint32_t* pixels, int32_t width, int32_t height) const override { view_.draw(pixels, width, height); }
+    void draw(uint32_t* pixels, int32_t width, int32_t height) const override {
+        view_.draw(pixels, width, height);
+    }
 
   private:
     View& view_;

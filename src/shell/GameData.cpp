@@ -50,7 +50,6 @@ constexpr std::array<LanguageTitle, 3> nordicTitles = {{
     {"DK", "Tralum og Fribbe"},
 }};
 
-
 constexpr UserText notFoundQuestion = {
     "De spelbestanden van Tovrank & Plimbo zijn niet gevonden.\n\nStop de cd in het cd-station, of kies "
     "hierna een image van de cd (.cue, .bin, .iso of .img), of Tralum.dxr op de cd of in een map met de "

@@ -21,7 +21,9 @@ struct OptionSpec {
     std::function<void(LaunchOptions&, Arguments)> apply;
 };
 
-int32_t number(const std::string& text) { return leadingInt(text); }
+int32_t number(const std::string& text) {
+    return leadingInt(text);
+}
 
 // Appends to a scripted table, or logs that it is full (the arguments are then dropped).
 template <typename Entry>
@@ -52,10 +54,12 @@ const std::vector<OptionSpec>& optionTable() {
          [](LaunchOptions& o, Arguments) { o.songsMode = true; }},
         {"--dumptex", "", 0, "texture packs: dump every bitmap that is drawn",
          [](LaunchOptions& o, Arguments) { o.dumpTextures = true; }},
-        {"--intro", "", 0, "always play the intro", [](LaunchOptions& o, Arguments) { o.introPreference = 0; }},
+        {"--intro", "", 0, "always play the intro",
+         [](LaunchOptions& o, Arguments) { o.introPreference = 0; }},
         {"--nointro", "", 0, "always skip the intro",
          [](LaunchOptions& o, Arguments) { o.introPreference = 1; }},
-        {"--hd", "n", 1, "texture-pack scale", [](LaunchOptions& o, Arguments a) { o.hdScale = number(a[0]); }},
+        {"--hd", "n", 1, "texture-pack scale",
+         [](LaunchOptions& o, Arguments a) { o.hdScale = number(a[0]); }},
         {"--trace", "", 0, "Lingo trace output on", [](LaunchOptions& o, Arguments) { o.trace = true; }},
         {"--shot", "n file", 2, "headless run of n main-loop iterations, then a screenshot to file",
          [](LaunchOptions& o, Arguments a) {
@@ -69,8 +73,9 @@ const std::vector<OptionSpec>& optionTable() {
          }},
         {"--drag", "x1 y1 x2 y2 i", 5, "press at (x1, y1), move to (x2, y2), release, in iteration i",
          [](LaunchOptions& o, Arguments a) {
-             appendScripted(o.drags, LaunchOptions::maxDrags, "--drag",
-                            ScriptedDrag{number(a[0]), number(a[1]), number(a[2]), number(a[3]), number(a[4])});
+             appendScripted(
+                 o.drags, LaunchOptions::maxDrags, "--drag",
+                 ScriptedDrag{number(a[0]), number(a[1]), number(a[2]), number(a[3]), number(a[4])});
          }},
         {"--key", "code char i", 3, "key press and release with key code and character code in iteration i",
          [](LaunchOptions& o, Arguments a) {
@@ -90,10 +95,15 @@ const std::vector<OptionSpec>& optionTable() {
         {"--dump", "", 0, "at the end, log all globals and every sprite channel",
          [](LaunchOptions& o, Arguments) { o.dumpAtEnd = true; }},
         {"--transtest", "folder", 1, "write 52 transition test images into folder and exit",
-         [](LaunchOptions& o, Arguments a) { o.tool = ToolRequest{"--transtest", {a.begin(), a.end()}}; }},
+         [](LaunchOptions& o, Arguments a) {
+             o.tool = ToolRequest{"--transtest", {a.begin(), a.end()}};
+         }},
         {"--avi", "file frame out", 3, "decode one frame of an AVI file to a BMP, print its facts and exit",
-         [](LaunchOptions& o, Arguments a) { o.tool = ToolRequest{"--avi", {a.begin(), a.end()}}; }},
-        {"--help", "", 0, "print this summary and exit", [](LaunchOptions& o, Arguments) { o.showHelp = true; }},
+         [](LaunchOptions& o, Arguments a) {
+             o.tool = ToolRequest{"--avi", {a.begin(), a.end()}};
+         }},
+        {"--help", "", 0, "print this summary and exit",
+         [](LaunchOptions& o, Arguments) { o.showHelp = true; }},
         {"--version", "", 0, "print the version and exit",
          [](LaunchOptions& o, Arguments) { o.showVersion = true; }},
     };

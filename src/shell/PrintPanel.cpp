@@ -48,7 +48,8 @@ PrintPanel::PrintPanel(platform::PrinterList printers, bool landscape, bool dutc
     const auto& list = printers_.printers;
     if (list.empty()) {
         // An empty list with no reason given still has nothing to print on.
-        if (printers_.problem == platform::PrinterProblem::None) printers_.problem = platform::PrinterProblem::NoPrinter;
+        if (printers_.problem == platform::PrinterProblem::None)
+            printers_.problem = platform::PrinterProblem::NoPrinter;
         problemText_ = printerProblemText(printers_.problem, dutch);
         return;
     }

@@ -92,12 +92,18 @@ void PrintPanelView::mouseDown(int32_t x, int32_t y, uint32_t time) {
     panel_.endCopiesTyping();
     if (l.printButton.contains(x, y)) {
         if (panel_.canPrint()) pressed_ = Pressed::Print;
-    } else if (l.cancelButton.contains(x, y)) pressed_ = Pressed::Cancel;
-    else if (l.frame.closeBox.contains(x, y)) pressed_ = Pressed::CloseBox;
-    else if (l.fewerButton.contains(x, y)) pressed_ = Pressed::Fewer;
-    else if (l.moreButton.contains(x, y)) pressed_ = Pressed::More;
-    else if (l.portraitChoice.contains(x, y)) panel_.setLandscape(false);
-    else if (l.landscapeChoice.contains(x, y)) panel_.setLandscape(true);
+    } else if (l.cancelButton.contains(x, y))
+        pressed_ = Pressed::Cancel;
+    else if (l.frame.closeBox.contains(x, y))
+        pressed_ = Pressed::CloseBox;
+    else if (l.fewerButton.contains(x, y))
+        pressed_ = Pressed::Fewer;
+    else if (l.moreButton.contains(x, y))
+        pressed_ = Pressed::More;
+    else if (l.portraitChoice.contains(x, y))
+        panel_.setLandscape(false);
+    else if (l.landscapeChoice.contains(x, y))
+        panel_.setLandscape(true);
     else if (l.printerList.contains(x, y) && y >= l.printerList.top + 1) {
         const int32_t line = topLine_ + (y - l.printerList.top - 1) / l.itemHeight;
         if (line >= printerCount() || line >= topLine_ + l.visibleLines) return;
@@ -199,8 +205,8 @@ void PrintPanelView::drawPrinters(const Canvas& canvas) const {
         const std::string shown = printer.description == printer.name
                                       ? printer.name
                                       : printer.description + " (" + printer.name + ")";
-        canvas.text(font_, shown, line.left + 2, line.top, selected ? dialogColors::light : dialogColors::text,
-                    line);
+        canvas.text(font_, shown, line.left + 2, line.top,
+                    selected ? dialogColors::light : dialogColors::text, line);
     }
 }
 
@@ -246,7 +252,8 @@ void PrintPanelView::draw(uint32_t* pixels, int32_t width, int32_t height) const
     drawPushButton(canvas, l.moreButton, font_, "+", false, state(Pressed::More));
     drawPushButton(canvas, l.printButton, font_, texts.printButton, panel_.canPrint(),
                    panel_.canPrint() ? state(Pressed::Print) : ButtonState::Disabled);
-    drawPushButton(canvas, l.cancelButton, font_, texts.cancelButton, !panel_.canPrint(), state(Pressed::Cancel));
+    drawPushButton(canvas, l.cancelButton, font_, texts.cancelButton, !panel_.canPrint(),
+                   state(Pressed::Cancel));
 }
 
 }  // namespace tovrank

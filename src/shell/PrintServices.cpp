@@ -127,9 +127,10 @@ void reportPrintResult(const platform::PrintResult& result) {
                     true);
     } else if (result.outcome == platform::PrintOutcome::PrinterGone) {
         logPrintf("[print] printer verdwenen: %s\n", result.detail.c_str());
-        showMessage(dutch ? "De printer " + result.detail + " is er niet meer. De tekening is niet afgedrukt."
-                          : "The printer " + result.detail + " is no longer there. The picture was not printed.",
-                    true);
+        showMessage(
+            dutch ? "De printer " + result.detail + " is er niet meer. De tekening is niet afgedrukt."
+                  : "The printer " + result.detail + " is no longer there. The picture was not printed.",
+            true);
     } else if (result.outcome == platform::PrintOutcome::Failed) {
         logPrintf("[print] afdrukken mislukt: %s\n", result.detail.c_str());
         showMessage(dutch ? "Afdrukken is mislukt. De tekening is niet afgedrukt."

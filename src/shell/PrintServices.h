@@ -20,8 +20,8 @@ struct PrintPanelServices {
     std::function<platform::PrinterList()> listPrinters;
     // Runs the panel until it is finished.
     std::function<void(PrintPanel& panel)> runPanel;
-    std::function<platform::PrintResult(const platform::PrintChoice& choice, const uint32_t* pixels, int32_t width,
-                                        int32_t height, const std::string& documentName)>
+    std::function<platform::PrintResult(const platform::PrintChoice& choice, const uint32_t* pixels,
+                                        int32_t width, int32_t height, const std::string& documentName)>
         printOn;
 };
 // The system's printers, the drawn panel in the player's window, and printing through the system.

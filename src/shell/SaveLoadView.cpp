@@ -50,7 +50,10 @@ SaveLoadLayout saveLoadLayout(bool loading, const platform::Font* font) {
 }
 
 SaveLoadView::SaveLoadView(SaveLoadDialog& dialog, const platform::Font* font)
-    : dialog_(dialog), font_(font), layout_(saveLoadLayout(dialog.loading(), font)), editFocus_(!dialog.loading()) {
+    : dialog_(dialog),
+      font_(font),
+      layout_(saveLoadLayout(dialog.loading(), font)),
+      editFocus_(!dialog.loading()) {
     keepSelectionVisible();
 }
 
@@ -105,7 +108,8 @@ void SaveLoadView::placeCaretAt(int32_t x) {
 void SaveLoadView::listClick(int32_t x, int32_t y, uint32_t time) {
     const SaveLoadLayout& l = layout_;
     if (scrollBarShown(l) && l.scrollBar.contains(x, y)) {
-        if (y < l.scrollBar.top + scrollBarWidth) scrollBy(-1);
+        if (y < l.scrollBar.top + scrollBarWidth)
+            scrollBy(-1);
         else if (y >= l.scrollBar.bottom - scrollBarWidth)
             scrollBy(1);
         else
@@ -124,10 +128,14 @@ void SaveLoadView::listClick(int32_t x, int32_t y, uint32_t time) {
 void SaveLoadView::mouseDown(int32_t x, int32_t y, uint32_t time) {
     const SaveLoadLayout& l = layout_;
     pressed_ = Pressed::None;
-    if (l.acceptButton.contains(x, y)) pressed_ = Pressed::Accept;
-    else if (l.cancelButton.contains(x, y)) pressed_ = Pressed::Cancel;
-    else if (l.closeBox.contains(x, y)) pressed_ = Pressed::CloseBox;
-    else if (l.list.contains(x, y)) listClick(x, y, time);
+    if (l.acceptButton.contains(x, y))
+        pressed_ = Pressed::Accept;
+    else if (l.cancelButton.contains(x, y))
+        pressed_ = Pressed::Cancel;
+    else if (l.closeBox.contains(x, y))
+        pressed_ = Pressed::CloseBox;
+    else if (l.list.contains(x, y))
+        listClick(x, y, time);
     else if (!dialog_.loading() && l.editBox.contains(x, y)) {
         editFocus_ = true;
         placeCaretAt(x);
@@ -233,8 +241,9 @@ void SaveLoadView::draw(uint32_t* pixels, int32_t width, int32_t height) const {
                                               scrollBarWidth, scrollBarWidth);
         const int32_t track = l.scrollBar.height() - 2 * scrollBarWidth;
         const int32_t thumbHeight = std::max(track * l.visibleLines / savedGameSlotCount, 8);
-        const int32_t thumbTop = upArrow.top + scrollBarWidth +
-                                 (track - thumbHeight) * topLine_ / std::max(savedGameSlotCount - l.visibleLines, 1);
+        const int32_t thumbTop =
+            upArrow.top + scrollBarWidth +
+            (track - thumbHeight) * topLine_ / std::max(savedGameSlotCount - l.visibleLines, 1);
         for (const Rect& part :
              {upArrow, downArrow, Rect::fromSize(l.scrollBar.left, thumbTop, scrollBarWidth, thumbHeight)}) {
             canvas.fill(part, dialogColors::face);
@@ -244,7 +253,8 @@ void SaveLoadView::draw(uint32_t* pixels, int32_t width, int32_t height) const {
 
     // The name and the edit box.
     if (!dialog_.loading()) {
-        canvas.text(font_, texts.nameLabel, l.nameLabel.left, l.nameLabel.top, dialogColors::text, l.nameLabel);
+        canvas.text(font_, texts.nameLabel, l.nameLabel.left, l.nameLabel.top, dialogColors::text,
+                    l.nameLabel);
         canvas.fill(l.editBox, dialogColors::window);
         canvas.frame(l.editBox, dialogColors::dark, dialogColors::dark);
         const Rect inside = Rect::fromSize(l.editBox.left + 1, l.editBox.top + 1, l.editBox.width() - 2,

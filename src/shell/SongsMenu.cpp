@@ -32,9 +32,8 @@ constexpr int32_t songsSoundChannel = 1;
 constexpr int stepMilliseconds = 15;
 constexpr uint32_t opaqueBlack = 0xFF000000;
 
-constexpr UserText missingPictureText = {
-    "Het liedjesmenu staat niet op deze cd (Liedjes.bmp ontbreekt).",
-    "This CD has no songs menu (Liedjes.bmp is missing)."};
+constexpr UserText missingPictureText = {"Het liedjesmenu staat niet op deze cd (Liedjes.bmp ontbreekt).",
+                                         "This CD has no songs menu (Liedjes.bmp is missing)."};
 constexpr UserText noTracksText = {
     "De liedjes zijn audiotracks op de cd; ze spelen uit een cd-image (.CUE + .BIN): start met --bin "
     "<TOVRANK_1.CUE>.",
@@ -43,7 +42,8 @@ constexpr UserText noTracksText = {
 
 // A leading decimal integer after optional blanks, as scanf's %d reads it.
 std::optional<int32_t> readNumber(std::string_view& text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         negative = text.front() == '-';
@@ -63,7 +63,8 @@ std::optional<std::array<int32_t, 4>> parseArea(std::string_view text) {
     std::array<int32_t, 4> numbers{};
     for (size_t i = 0; i < numbers.size(); ++i) {
         if (i > 0) {
-            while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+            while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+                text.remove_prefix(1);
             if (text.empty() || text.front() != ',') return std::nullopt;
             text.remove_prefix(1);
         }
@@ -113,7 +114,8 @@ StepInput takeWindowInput() {
     startupServices().pumpMessages();
     if (stage().quitState == 2) input.quit = true;
     while (std::optional<InputEvent> event = takeInputEvent()) {
-        if (event->kind == InputEvent::mouseUp && event->code == 0) input.click = std::pair(event->x, event->y);
+        if (event->kind == InputEvent::mouseUp && event->code == 0)
+            input.click = std::pair(event->x, event->y);
         if (event->kind == InputEvent::keyDown && event->code == escapeKeyCode) input.quit = true;
     }
     return input;
@@ -194,7 +196,8 @@ void drawSongsScreen(const SongsPicture& picture, std::vector<uint32_t>& screen)
     const int32_t left = std::max(0, x0), right = std::min(stageWidth, x0 + picture.width);
     const int32_t top = std::max(0, y0), bottom = std::min(stageHeight, y0 + picture.height);
     for (int32_t y = top; y < bottom; ++y) {
-        const uint32_t* from = picture.pixels.data() + size_t(y - y0) * size_t(picture.width) + size_t(left - x0);
+        const uint32_t* from =
+            picture.pixels.data() + size_t(y - y0) * size_t(picture.width) + size_t(left - x0);
         std::copy(from, from + (right - left), screen.begin() + std::ptrdiff_t(y * stageWidth + left));
     }
 }

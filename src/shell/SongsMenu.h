@@ -21,8 +21,8 @@ enum class SongAction { Music, Run, Quit };
 struct SongHotspot {
     Rect area;  // picture pixels
     SongAction action = SongAction::Quit;
-    int32_t object = 0;  // the song is CD track object + 1
-    std::string sound;   // WAV played when the pointer enters the area; empty: none
+    int32_t object = 0;                   // the song is CD track object + 1
+    std::string sound;                    // WAV played when the pointer enters the area; empty: none
     std::unique_ptr<SoundSample> sample;  // loaded on the first entry
 };
 

@@ -12,9 +12,13 @@ std::string programFolder() {
     return folderOf(program);
 }
 
-std::string fullPath(const std::string& path) { return platform::absolutePath(path).value_or(path); }
+std::string fullPath(const std::string& path) {
+    return platform::absolutePath(path).value_or(path);
+}
 
-std::string tempFolder() { return platform::systemTempFolder().value_or("."); }
+std::string tempFolder() {
+    return platform::systemTempFolder().value_or(".");
+}
 
 std::string makeSaveFolder() {
     auto base = platform::userDataFolder();
@@ -23,9 +27,13 @@ std::string makeSaveFolder() {
     return folder;
 }
 
-bool fileExists(const std::string& path) { return platform::pathExists(path); }
+bool fileExists(const std::string& path) {
+    return platform::pathExists(path);
+}
 
-bool isFolder(const std::string& path) { return platform::pathIsFolder(path); }
+bool isFolder(const std::string& path) {
+    return platform::pathIsFolder(path);
+}
 
 std::optional<std::string> findFirstMatching(const std::string& folder, const std::string& ending) {
     for (const std::string& name : platform::listFolder(folder)) {

@@ -62,8 +62,8 @@ int runAviTool(const std::string& file, const std::string& frame, const std::str
     if (!video) return 1;
     const std::vector<uint32_t>& pixels = decodeVideoFrame(*video, leadingInt(frame));
     if (!pixels.empty()) saveBmp(output, ConstImageView(pixels.data(), video->width, video->height));
-    std::printf("%dx%d, %d frames, %d ticks, audio %d samples\n", video->width, video->height, video->frameCount,
-                lengthInTicks(*video), video->sound.frameCount);
+    std::printf("%dx%d, %d frames, %d ticks, audio %d samples\n", video->width, video->height,
+                video->frameCount, lengthInTicks(*video), video->sound.frameCount);
     std::fflush(stdout);
     return 0;
 }

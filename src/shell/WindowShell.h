@@ -17,7 +17,7 @@ struct StartupServices;
 
 struct WindowShellState {
     Rect stageRect{0, 0, 1280, 960};  // where the stage is shown in the client
-    int32_t lastCharacter = 0;  // character of the last key down, repeated with its key up
+    int32_t lastCharacter = 0;        // character of the last key down, repeated with its key up
     CursorCache cursors;
     // The cursor shown now, so that it is only set again when it changes.
     CursorKind shownKind = CursorKind::Arrow;

@@ -112,11 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"TOVRANK_1.BIN", uint64_t(msf(56, 0, 0)) * sector}},
                   4,
                   {{4, msf(54, 2, 0), msf(56, 0, 0)}}},
-        TableCase{"without pre-gaps each track ends at the next one's index 1",
-                  "FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:03:00\n",
-                  {{"a.bin", uint64_t(msf(0, 5, 0)) * sector}},
-                  2,
-                  {{1, 0, msf(0, 3, 0)}, {2, msf(0, 3, 0), msf(0, 5, 0)}}},
+        TableCase{
+            "without pre-gaps each track ends at the next one's index 1",
+            "FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:03:00\n",
+            {{"a.bin", uint64_t(msf(0, 5, 0)) * sector}},
+            2,
+            {{1, 0, msf(0, 3, 0)}, {2, msf(0, 3, 0), msf(0, 5, 0)}}},
         TableCase{"one file per track: positions count from the start of each file",
                   "FILE \"t1.bin\" BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\n"
                   "FILE \"t2.bin\" BINARY\nTRACK 02 AUDIO\nINDEX 00 00:00:00\nINDEX 01 00:02:00\n"
@@ -124,12 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"t1.bin", 100 * sector}, {"t2.bin", 400 * sector}, {"t3.bin", 300 * sector}},
                   3,
                   {{1, 0, 100}, {2, 150, 400}, {3, 150, 300}}},
-        TableCase{"track numbers of 100 and more are ignored with their index lines",
-                  "FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 100 AUDIO\nINDEX 01 00:01:00\n"
-                  "TRACK 02 AUDIO\nINDEX 01 00:02:00\n",
-                  {{"a.bin", 300 * sector}},
-                  2,
-                  {{1, 0, 150}, {2, 150, 300}}},
+        TableCase{
+            "track numbers of 100 and more are ignored with their index lines",
+            "FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 100 AUDIO\nINDEX 01 00:01:00\n"
+            "TRACK 02 AUDIO\nINDEX 01 00:02:00\n",
+            {{"a.bin", 300 * sector}},
+            2,
+            {{1, 0, 150}, {2, 150, 300}}},
         TableCase{"a BIN shorter than its sheet: the tracks are cut at its end",
                   mixedModeSheet + leadOutLine,
                   {{"TOVRANK_1.BIN", uint64_t(msf(53, 0, 0)) * sector}},
@@ -220,7 +222,8 @@ class CdAudioPlayback : public ::testing::Test {
 
     // One file per track, the pre-gap at the start of each audio track's file; track 4 a WAV.
     std::string writeFilePerTrackImage() {
-        std::string cue = "FILE \"Game (Track 1).bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n";
+        std::string cue =
+            "FILE \"Game (Track 1).bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n";
         folder_.write("Game (Track 1).bin", dataSectors(dataTrackSectors));
         for (size_t i = 0; i < 2; ++i) {
             const std::string name = "Game (Track " + std::to_string(i + 2) + ").bin";
@@ -248,7 +251,8 @@ class CdAudioPlayback : public ::testing::Test {
     static void expectTone(const std::vector<int16_t>& mixed, const std::string& tone, int32_t gain,
                            const std::string& what) {
         const size_t toneSamples = tone.size() / 2;
-        ASSERT_EQ(mixed.size(), (toneSamples + mixBlockSamples - 1) / mixBlockSamples * mixBlockSamples) << what;
+        ASSERT_EQ(mixed.size(), (toneSamples + mixBlockSamples - 1) / mixBlockSamples * mixBlockSamples)
+            << what;
         for (size_t i = 0; i < toneSamples; ++i) {
             const int32_t sample = int16_t(uint8_t(tone[2 * i]) | uint8_t(tone[2 * i + 1]) << 8);
             ASSERT_EQ(mixed[i], sample * gain / fullMasterLevel) << what << " sample " << i;
@@ -324,9 +328,11 @@ TEST_F(CdAudioPlayback, ABinShorterThanItsSheetPlaysWhatIsThereAndEnds) {
     folder_.write("GAME.BIN", whole.substr(0, cut));
     LogCapture log;
     loadCdAudio(bin, "");
-    EXPECT_NE(log.text().find("[cd] track 4 ligt (deels) voorbij het einde"), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("[cd] track 4 ligt (deels) voorbij het einde"), std::string::npos)
+        << log.text();
     ASSERT_TRUE(playCdTrack(4));
-    expectTone(mixUntilTrackEnds(), tones_[2].substr(0, tones_[2].size() / 2), fullMasterLevel, "half a track");
+    expectTone(mixUntilTrackEnds(), tones_[2].substr(0, tones_[2].size() / 2), fullMasterLevel,
+               "half a track");
 }
 
 TEST_F(CdAudioPlayback, MissingOrUnusableFilesAreNamedAndTheirTracksStaySilent) {

@@ -35,10 +35,8 @@ TEST(HostPaths, MatchEachComponentWithoutRegardToCase) {
         bool found;
     };
     const Case cases[] = {
-        {root + "/data/movies/start.dxr", true},
-        {root + "\\DATA\\MOVIES\\START.dxr", true},
-        {root + "/Data\\movies/./Start.dxr", true},
-        {root + "/data/movies/intro.dxr", false},
+        {root + "/data/movies/start.dxr", true},    {root + "\\DATA\\MOVIES\\START.dxr", true},
+        {root + "/Data\\movies/./Start.dxr", true}, {root + "/data/movies/intro.dxr", false},
         {root + "/nodata/movies/start.dxr", false},
     };
     for (const Case& c : cases) {
@@ -115,7 +113,8 @@ TEST(ReplacingFiles, WholeFilesAreWrittenOrLeftAlone) {
     ASSERT_TRUE(platform::createFolder(folder));
     EXPECT_FALSE(writeWholeFile(folder, "x", 1));
     EXPECT_TRUE(platform::pathIsFolder(folder));
-    EXPECT_EQ(testing::sortedFolderEntries(temp.path()), (std::vector<std::string>{"Folder", "NEW.INI", "SAVE.INI"}));
+    EXPECT_EQ(testing::sortedFolderEntries(temp.path()),
+              (std::vector<std::string>{"Folder", "NEW.INI", "SAVE.INI"}));
 }
 
 TEST(ReplacingFiles, AReplacementDroppedWithoutCommitLeavesTheOldFile) {

@@ -76,7 +76,8 @@ TEST(Png, HeadersThatAreNotPngOrClaimAbsurdSizesAreRefusedBeforeDecoding) {
         EXPECT_FALSE(readPngSize(c.file)) << c.name;
         EXPECT_FALSE(decodePng(c.file)) << c.name;
     }
-    const auto largest = readPngSize(withClaimedSize(uint32_t(maxPngSide), uint32_t(maxPngPixels / maxPngSide)));
+    const auto largest =
+        readPngSize(withClaimedSize(uint32_t(maxPngSide), uint32_t(maxPngPixels / maxPngSide)));
     ASSERT_TRUE(largest);
     EXPECT_EQ(largest->width, maxPngSide);
 }

@@ -13,11 +13,21 @@ TEST(Text, LeadingInteger) {
         int32_t expected;
     };
     const Case cases[] = {
-        {"42", 42},           {"  -7x", -7},       {"+3", 3},      {"abc", 0},       {"", 0},
-        {"12abc34", 12},      {"\t 5", 5},         {"- 5", 0},     {"0009", 9},
-        {"99999999999", 2147483647}, {"-2147483648", -2147483647 - 1}, {"-99999999999", -2147483647 - 1},
+        {"42", 42},
+        {"  -7x", -7},
+        {"+3", 3},
+        {"abc", 0},
+        {"", 0},
+        {"12abc34", 12},
+        {"\t 5", 5},
+        {"- 5", 0},
+        {"0009", 9},
+        {"99999999999", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"-99999999999", -2147483647 - 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(leadingInt(c.text), c.expected) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(leadingInt(c.text), c.expected) << c.text;
 }
 
 TEST(Text, CaseInsensitiveComparison) {

@@ -110,7 +110,8 @@ TEST_F(DiscImageTest, CookedImageIsRecognisedByItsDescriptorWithoutAScan) {
 TEST_F(DiscImageTest, ProgressCoversEveryFileAndCanCancel) {
     std::string image = put("mode1.bin", rawImageOf(cooked, 1));
     uint64_t expectedTotal = 0;
-    for (const auto& [name, bytes] : expectedFiles()) expectedTotal += bytes.size();
+    for (const auto& [name, bytes] : expectedFiles())
+        expectedTotal += bytes.size();
     std::vector<UnpackStatus> reports;
     std::set<std::string> files;
     LogCapture log;
@@ -130,7 +131,8 @@ TEST_F(DiscImageTest, ProgressCoversEveryFileAndCanCancel) {
         }
     }
     std::set<std::string> expectedNames;
-    for (const auto& [name, bytes] : expectedFiles()) expectedNames.insert(name);
+    for (const auto& [name, bytes] : expectedFiles())
+        expectedNames.insert(name);
     EXPECT_EQ(files, expectedNames);
 
     // Cancelled part-way through the long file: the unpack fails and leaves no folder behind.

@@ -17,9 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ImageBytes;
-using testing::portablePath;
 using testing::IsoBuilder;
 using testing::IsoRecord;
+using testing::portablePath;
 
 constexpr uint32_t rootSector = IsoBuilder::firstSector;
 

@@ -212,9 +212,11 @@ TEST_F(PackHostileTest, EntriesWithForwardSlashesAreFound) {
     pack.entries.push_back({"Video/Intro.bin", 0, 4, 4, 0});
     pack.entries.push_back({"a/b/c.txt", 4, 4, 4, 0});
     ASSERT_TRUE(load(pack));
-    for (const char* path : {"C:\\Game\\Video\\Intro.bin", "C:/Game/video/INTRO.BIN", "C:\\Game\\a/b\\c.txt"}) {
+    for (const char* path :
+         {"C:\\Game\\Video\\Intro.bin", "C:/Game/video/INTRO.BIN", "C:\\Game\\a/b\\c.txt"}) {
         EXPECT_TRUE(findPackEntry(path)) << path;
-        EXPECT_EQ(readPackedFile(path), std::optional<std::vector<uint8_t>>(std::vector<uint8_t>(4, 'x'))) << path;
+        EXPECT_EQ(readPackedFile(path), std::optional<std::vector<uint8_t>>(std::vector<uint8_t>(4, 'x')))
+            << path;
     }
 }
 

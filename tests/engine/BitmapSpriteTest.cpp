@@ -228,7 +228,9 @@ TEST_F(BitmapSpriteTest, WholeMultipleStretchesRepeatEachPixelFromACutEdge) {
     };
     const StretchCase cases[] = {
         {6, -1, {grey(1), grey(2), grey(2), grey(3), grey(3), grey(200)}},
-        {12, -3, {grey(1), grey(2), grey(2), grey(2), grey(2), grey(3), grey(3), grey(3), grey(3), grey(200)}},
+        {12,
+         -3,
+         {grey(1), grey(2), grey(2), grey(2), grey(2), grey(3), grey(3), grey(3), grey(3), grey(200)}},
     };
     for (const StretchCase& c : cases) {
         SpriteChannel& s = sprite(1, 1, c.locH, 0);
@@ -364,7 +366,8 @@ bool replaceWithFlatPicture(DecodedBitmap& bitmap, const ArgbPalette&, std::stri
 
 TEST_F(BitmapSpriteTest, TheInkLeavesOutReplacementPixelsOverLeftOutBitmapPixels) {
     for (const int32_t factor : {2, 3}) {
-        renderer().hooks.lookupReplacement = factor == 2 ? replaceWithFlatPicture<2> : replaceWithFlatPicture<3>;
+        renderer().hooks.lookupReplacement =
+            factor == 2 ? replaceWithFlatPicture<2> : replaceWithFlatPicture<3>;
         movies.bitmap(1, {{0, 100}});
         SpriteChannel& s = sprite(1, 1, 10, 10);
         s.ink = Ink::transparent;

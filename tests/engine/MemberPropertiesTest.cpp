@@ -157,7 +157,8 @@ TEST_F(MemberPropertiesTest, TextColoursStoredAsRgbReadAsTheNearestPaletteIndex)
     };
     for (const auto& c : cases) {
         label().textColor = c.stored;
-        EXPECT_EQ(literalText(getMemberProperty(ref(1, 2), "foreColor")), std::to_string(c.index)) << c.stored;
+        EXPECT_EQ(literalText(getMemberProperty(ref(1, 2), "foreColor")), std::to_string(c.index))
+            << c.stored;
     }
 }
 

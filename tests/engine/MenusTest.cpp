@@ -12,7 +12,8 @@ namespace {
 TEST(MenuText, MenusAndTheirItemsWithMarks) {
     const std::vector<Menu> menus = parseMenuText(
         "Before | ignored\r\nmenu: File \rOpen | go to frame 2\r\r  (Print|beep\rSave/S<B | save it\r"
-        "MENU:Edit\n!\xC3" "Check|\rPlain");
+        "MENU:Edit\n!\xC3"
+        "Check|\rPlain");
     ASSERT_EQ(menus.size(), 2u);
     EXPECT_EQ(menus[0].name, "File");
     ASSERT_EQ(menus[0].items.size(), 3u);

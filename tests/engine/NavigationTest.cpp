@@ -54,15 +54,16 @@ TEST_F(NavigationTest, GoLoopNextAndPreviousFollowTheMarkers) {
         int32_t from, expected;
     };
     const Case cases[] = {
-        {"loop", true, 6, 5},     {"loop", true, 5, 5},      {"loop", true, 1, 1},  // no marker: stays
-        {"next", true, 6, 9},     {"next", true, 9, 9},      {"next", true, 1, 2},
-        {"previous", true, 6, 2}, {"previous", true, 3, 3},  {"previous", true, 10, 5},
+        {"loop", true, 6, 5},     {"loop", true, 5, 5},     {"loop", true, 1, 1},  // no marker: stays
+        {"next", true, 6, 9},     {"next", true, 9, 9},     {"next", true, 1, 2},
+        {"previous", true, 6, 2}, {"previous", true, 3, 3}, {"previous", true, 10, 5},
         {"LOOP", true, 12, 9},    {"loop", false, 3, 9},  // the text "loop" names the label
     };
     for (const Case& c : cases) {
         context.frame = c.from;
         context.goPending = false;
-        const LingoValue target = c.symbol ? LingoValue::symbol(intern(c.target)) : LingoValue::string(c.target);
+        const LingoValue target =
+            c.symbol ? LingoValue::symbol(intern(c.target)) : LingoValue::string(c.target);
         requestGo({&target, 1});
         EXPECT_TRUE(context.goPending) << c.target << " from " << c.from;
         EXPECT_EQ(context.goTarget, c.expected) << c.target << " from " << c.from;
@@ -82,9 +83,9 @@ TEST_F(NavigationTest, MarkersRelativeToTheCurrentFrame) {
         int32_t frame, offset, expected;
     };
     const Case cases[] = {
-        {1, 0, 1},  {1, -1, 1}, {1, 1, 2}, {1, 3, 9},  {1, 4, 1},   // before the first marker
-        {2, 0, 2},  {2, -1, 2}, {2, 1, 5}, {3, 0, 2},  {3, 1, 5},   // on and after the first
-        {6, 0, 5},  {6, -1, 2}, {6, -2, 6}, {6, 1, 9}, {6, 2, 6},   // two labels on frame 5 are one marker
+        {1, 0, 1},  {1, -1, 1},  {1, 1, 2},   {1, 3, 9}, {1, 4, 1},  // before the first marker
+        {2, 0, 2},  {2, -1, 2},  {2, 1, 5},   {3, 0, 2}, {3, 1, 5},  // on and after the first
+        {6, 0, 5},  {6, -1, 2},  {6, -2, 6},  {6, 1, 9}, {6, 2, 6},  // two labels on frame 5 are one marker
         {12, 0, 9}, {12, -2, 2}, {12, 1, 12},
     };
     for (const Case& c : cases) {

@@ -80,18 +80,25 @@ TEST_F(RealScriptsTest, ScriptsPutWhatTheirTextSays) {
         {"exit_repeat", 1,
          joined({{"\"Start!\" "}, counted("\"i=\" ", 1, 5, 1), {"\"Exit repeat!\" ", "\"End!\" "}})},
         {"repeat_with", 1,
-         joined({{"\"1 to 10...\" "}, counted("\"val=\" ", 1, 10, 1), {"\"10 to 1...\" "},
-                 counted("\"val=\" ", 10, 1, -1), {"\"In list...\" "}, counted("\"val=\" ", 2, 10, 2)})},
-        {"result", 0,
+         joined({{"\"1 to 10...\" "},
+                 counted("\"val=\" ", 1, 10, 1),
+                 {"\"10 to 1...\" "},
+                 counted("\"val=\" ", 10, 1, -1),
+                 {"\"In list...\" "},
+                 counted("\"val=\" ", 2, 10, 2)})},
+        {"result",
+         0,
          {"\"before start\" ", "<Void> ", "\"call myfunc\" ", "\"two:\" 2 ", "\"inside myOtherFunc\" ",
           "<Void> ", "\"three:\" 3 ", "3 ", "\"three:\" 3 "}},
         {"pause", 0, {"\"pause the movie\" ", "\"the movie was paused\" "}},
-        {"factory", 0,
+        {"factory",
+         0,
          {"\"name: \" \"Stack:Factory\" ", "\"** makeStack: mShow\" ", "\"Stack length: 3\" ",
           "\"Stack position 1 : one\" ", "\"Stack position 2 : two\" ", "\"Stack position 3 : three\" ",
           "<Void> ", "\"length\" 3 ", "\"1\" \"one\" ", "\"2\" \"two\" ", "\"3\" \"three\" ",
           "\"length\" 0 "}},
-        {"string_sp_op", 1,
+        {"string_sp_op",
+         1,
          {"\"Number of chars: \" 69 ", "\"First char: \" \"T\" ", "\"Last char: \" \" \" ",
           "\"Number of words: \" 14 ", "\"First word: \" \"The\" ", "\"Last word: \" \"with\" ",
           "\"Number of lines: \" 2 ", "\"First line: \" \"The quick brown fox jumps over the lazy dog\" ",
@@ -101,17 +108,20 @@ TEST_F(RealScriptsTest, ScriptsPutWhatTheirTextSays) {
           "\"lines 1,2 = \" \"The quick brown fox jumps over the lazy dog\rsecond line, with an item\" ",
           "\"items 1, 1=\" \"The quick brown fox jumps over the lazy dog\rsecond line\" "}},
         // Alignment, height and style read 0 and the font and size what was set.
-        {"field_props", 1,
-         {"\"textAlign: \" 0 ", "\"textAlign: \" 0 ", "\"textFont: \" \"Arial\" ", "\"textFont: \" \"Times\" ",
-          "\"textHeight: \" 0 ", "\"textHeight: \" 0 ", "\"textSize:\" 12 ", "\"textSize: \" 10 ",
-          "\"textStyle:\" 0 ", "\"textStyle: \" 0 "}},
+        {"field_props",
+         1,
+         {"\"textAlign: \" 0 ", "\"textAlign: \" 0 ", "\"textFont: \" \"Arial\" ",
+          "\"textFont: \" \"Times\" ", "\"textHeight: \" 0 ", "\"textHeight: \" 0 ", "\"textSize:\" 12 ",
+          "\"textSize: \" 10 ", "\"textStyle:\" 0 ", "\"textStyle: \" 0 "}},
         // No key pressed and no modifier held; no event scripts.
-        {"keyp", 0,
+        {"keyp",
+         0,
          {"\"the commandDown:\" 0 ", "\"the controlDown:\" 0 ", std::string("\"the key:\" \"\0\" ", 15),
           "\"the keyCode:\" 0 ", "\"the optionDown:\" 0 ", "\"the shiftDown:\" 0 ",
           "\"the keyDownScript:\" <Void> ", "\"the keyUpScript:\" <Void> "}},
         // The pointer is at (0, 0), over no sprite: the field sprite lies at (100, 100).
-        {"mousep", 0,
+        {"mousep",
+         0,
          {"\"the mouseCast:\" -1 ", "\"the mouseChar:\" -1 ", "\"the mouseDown:\" 0 ",
           "\"the mouseDownScript:\" <Void> ", "\"the mouseH:\" 0 ", "\"the mouseItem:\" -1 ",
           "\"the mouseLine:\" -1 ", "\"the mouseUp:\" 1 ", "\"the mouseUpScript:\" <Void> ",
@@ -126,20 +136,25 @@ TEST_F(RealScriptsTest, ScriptsPutWhatTheirTextSays) {
                  {"\"marker(-1):\" 1 ", "\"marker(0):\" 1 ", "\"marker(1):\" 2 ", "\"go rounded square\" "},
                  {"\"marker(-1):\" 1 ", "\"marker(0):\" 1 ", "\"marker(1):\" 2 "}})},
         // The editable field holds "Hello world!".
-        {"select", 0,
+        {"select",
+         0,
          {"\"Default selection:\" \"\" ", "\"start:\" 0 ", "\"end:\" 0 ", "\"select something:\" ",
           "\"selected:\" \"world\" ", "\"start:\" 6 ", "\"end:\" 11 "}},
         // myList is no variable of the handler: findPos gets void.
         {"call_fn_ext_glb", 1, {"\"90s: \" <Void> "}},
-        {"timeout", 0,
+        {"timeout",
+         0,
          {"\"timeoutKeydown:\" 0 ", "\"timeoutMouse:\" 0 ", "\"timeoutPlay:\" 0 ", "\"timeoutLength:\" 0 ",
           "\"timeoutLapsed:\" 0 "}},
         {"sound_props", 1, {"\"volume: \" 255 "}},
-        {"menuitem", 0,
-         {"\"---------\" ", "\"Number of menus: \" 2 ", "\"Menu: \" \"File\" ", "\"Number of menuitems: \" 3 ",
-          "\"First menuitem: \" \"Open\" ", "\"Enabled: \" 1 ", "\"Checkmark: \" 0 ", "\"Script: \" \"beep\" "}},
+        {"menuitem",
+         0,
+         {"\"---------\" ", "\"Number of menus: \" 2 ", "\"Menu: \" \"File\" ",
+          "\"Number of menuitems: \" 3 ", "\"First menuitem: \" \"Open\" ", "\"Enabled: \" 1 ",
+          "\"Checkmark: \" 0 ", "\"Script: \" \"beep\" "}},
         // Sprite 1 shows field 1 (a box of 200 x 15 at (30, 40)); its text is black, palette index 255.
-        {"sprite_props", 1,
+        {"sprite_props",
+         1,
          {"\"locV: \" 40 ", "\"locH:\" 30 ", "\"left: \" 30 ", "\"top: \" 40 ", "\"right: \" 230 ",
           "\"bottom: \" 55 ", "\"width: \" 200 ", "\"height: \" 15 ", "\"fore color: \" 255 ",
           "\"bg color: \" 0 ", "\"cast fore color\" 255 ", "\"cast bg color\" 0 "}},
@@ -169,8 +184,9 @@ TEST_F(RealScriptsTest, ScriptsPutLinesOfTheShapeTheirTextSays) {
          {R"("beepOn: " 0 )", R"("buttonStyle: " 0 )", R"("centerStage: " 0 )", R"("checkBoxAccess: " 0 )",
           R"("checkBoxType: " 0 )", R"("colorDepth: " 8 )", R"("exitLock:" 0 )", R"("fixStageSize: " 0 )",
           R"("soundEnabled: " 1 )", R"("soundLevel: " 7 )", R"("stageColor:" 0 )", R"("stillDown: " 0 )",
-          R"("timeoutKeyDown:" 0 )", R"("timeoutLength:" 0 )", R"("timeoutMouse:" 0 )", R"("timeoutPlay:" 0 )",
-          R"("timer: " \d+ )", R"("switchColorDepth:" 0 )", R"("updateMovieEnabled: " 0 )"}},
+          R"("timeoutKeyDown:" 0 )", R"("timeoutLength:" 0 )", R"("timeoutMouse:" 0 )",
+          R"("timeoutPlay:" 0 )", R"("timer: " \d+ )", R"("switchColorDepth:" 0 )",
+          R"("updateMovieEnabled: " 0 )"}},
     };
     for (const Case& c : cases) {
         resetEngineLayer();
@@ -188,12 +204,12 @@ TEST_F(RealScriptsTest, BranchesOnRandomNumbersPutOnlyTheirOwnLines) {
     const std::vector<std::string> lines = putLines(playScript("if_else", 1));
     // One put line as a regular expression group (the texts hold no special characters).
     const auto put = [](const char* text) { return std::string("(\"") + text + "\" )"; };
-    const std::regex expected(put("------------") + put("Single if test") + "(" + put("Even number!") + ")?" +
-                              put("Single if test END") + put("Single if-else test") + "(" + put("Even number!") +
-                              "|" + put("Odd number") + ")" + put("Single if-else test END") +
-                              put("Anidated if test") + "(" + put("First even then even") + "|" +
-                              put("First even then odd") + "|" + put("First odd") + "(" + put("Second even") +
-                              ")?)" + put("Anidated if test end") + put("------------"));
+    const std::regex expected(
+        put("------------") + put("Single if test") + "(" + put("Even number!") + ")?" +
+        put("Single if test END") + put("Single if-else test") + "(" + put("Even number!") + "|" +
+        put("Odd number") + ")" + put("Single if-else test END") + put("Anidated if test") + "(" +
+        put("First even then even") + "|" + put("First even then odd") + "|" + put("First odd") + "(" +
+        put("Second even") + ")?)" + put("Anidated if test end") + put("------------"));
     std::string all;
     for (const std::string& line : lines)
         all += line;
@@ -229,10 +245,11 @@ TEST_F(RealScriptsTest, KeyStateAfterAKeyWithControlHeld) {
     handleModifierKey(ModifierKey::Shift, true);
     handleKey(0, 'a', true);
     callByName(intern("startMovie"), nullptr, 0);
-    EXPECT_EQ(putLines(log.text()),
-              (std::vector<std::string>{"\"the commandDown:\" 1 ", "\"the controlDown:\" 1 ", "\"the key:\" \"a\" ",
-                                        "\"the keyCode:\" 0 ", "\"the optionDown:\" 0 ", "\"the shiftDown:\" 1 ",
-                                        "\"the keyDownScript:\" <Void> ", "\"the keyUpScript:\" <Void> "}));
+    EXPECT_EQ(
+        putLines(log.text()),
+        (std::vector<std::string>{"\"the commandDown:\" 1 ", "\"the controlDown:\" 1 ", "\"the key:\" \"a\" ",
+                                  "\"the keyCode:\" 0 ", "\"the optionDown:\" 0 ", "\"the shiftDown:\" 1 ",
+                                  "\"the keyDownScript:\" <Void> ", "\"the keyUpScript:\" <Void> "}));
     handleModifierKey(ModifierKey::Control, false);
     EXPECT_EQ(literalText(getTheProperty(intern("commandDown"))), "0");
 }
@@ -276,11 +293,11 @@ TEST_F(RealScriptsTest, MouseChunksOfTheFieldUnderThePointer) {
         const char* chunks;    // char word item line
     };
     const Case cases[] = {
-        {0, 0, "1 1 1 1"},      // "T"
-        {4, 0, "5 2 1 1"},      // "q" of quick
-        {3, 0, "4 -1 1 1"},     // the space after "The"
-        {0, 1, "45 10 1 2"},    // "s" of second
-        {13, 1, "58 12 2 2"},   // "w" of with
+        {0, 0, "1 1 1 1"},     // "T"
+        {4, 0, "5 2 1 1"},     // "q" of quick
+        {3, 0, "4 -1 1 1"},    // the space after "The"
+        {0, 1, "45 10 1 2"},   // "s" of second
+        {13, 1, "58 12 2 2"},  // "w" of with
     };
     for (const Case& c : cases) {
         stage().mouseH = rect.left + c.column * charWidth + charWidth / 2;

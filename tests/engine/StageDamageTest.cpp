@@ -84,7 +84,8 @@ TEST_F(StageDamageTest, EveryChangeComposesLikeTheWholeStage) {
         {"a channel empties", [&] { channels[3].member = 0; }},
         {"a sprite leaves the stage", [&] { channels[4].locH = 700; }},
         {"a sprite is stretched", [&] { channels[1].stretch = 1, channels[1].width = 90; }},
-        {"the field's text changes", [&] {
+        {"the field's text changes",
+         [&] {
              DecodedText& text = *movies.movie.castLibs[0]->members[4].textCache;
              text.text = "abcdef";
              text.decoded = true;

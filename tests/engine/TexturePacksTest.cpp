@@ -47,7 +47,9 @@ class TexturePacksTest : public RenderTest {
     void pack(const std::string& relative, int32_t width, int32_t height, uint32_t color = 0xFF336699) {
         save.write("mods/textures/" + relative, pngBytes(width, height, color));
     }
-    void init(bool dump = false, int32_t option = 0) { initTexturePacks(save.path(), program.path(), dump, option); }
+    void init(bool dump = false, int32_t option = 0) {
+        initTexturePacks(save.path(), program.path(), dump, option);
+    }
 
     TempFolder save;
     TempFolder program;
@@ -137,12 +139,16 @@ TEST_F(TexturePacksTest, TheStageScaleFollowsThePicturesOrTheOption) {
     };
     const Case cases[] = {
         {"named sizes and unnamed sizes both load",
-         {{"door_64x32_00000000DEADBEEF.png", 64, 32}, {"door_00000000deadbeef.png", 640, 320}}, 0, 1},
+         {{"door_64x32_00000000DEADBEEF.png", 64, 32}, {"door_00000000deadbeef.png", 640, 320}},
+         0,
+         1},
         {"twice the named size", {{"door_64x32_0000000000000001.png", 128, 64}}, 0, 2},
         {"rounded factor 5 capped at 4", {{"tree_64x64_0000000000000002.png", 300, 300}}, 0, 4},
         {"rounding down", {{"tree_64x64_0000000000000002.png", 95, 95}}, 0, 1},
         {"the largest factor wins",
-         {{"a_10x10_0000000000000003.png", 30, 30}, {"b_10x10_0000000000000004.png", 20, 20}}, 0, 3},
+         {{"a_10x10_0000000000000003.png", 30, 30}, {"b_10x10_0000000000000004.png", 20, 20}},
+         0,
+         3},
         {"option 3 over a pack of 2", {{"door_64x32_0000000000000001.png", 128, 64}}, 3, 3},
         {"option 1 over a pack of 2", {{"door_64x32_0000000000000001.png", 128, 64}}, 1, 1},
         {"option 9 gives 4", {}, 9, 4},
@@ -156,10 +162,10 @@ TEST_F(TexturePacksTest, TheStageScaleFollowsThePicturesOrTheOption) {
         init(false, c.option);
         EXPECT_EQ(stageScale(), c.scale) << c.what;
         EXPECT_EQ(texturePacks().entries.size(), c.files.size()) << c.what;
-        const std::string expected =
-            c.files.empty() ? std::string()
-                            : formatText("[texpack] %d vervangende plaatjes, beeld op %dx\n", int(c.files.size()),
-                                         c.scale);
+        const std::string expected = c.files.empty()
+                                         ? std::string()
+                                         : formatText("[texpack] %d vervangende plaatjes, beeld op %dx\n",
+                                                      int(c.files.size()), c.scale);
         EXPECT_EQ(log.text(), expected) << c.what;
         EXPECT_EQ(renderer().hooks.stageScale(), c.scale) << c.what;
     }
@@ -203,10 +209,11 @@ TEST_F(TexturePacksTest, FilesThatAreNotPngOrTooLargeAreLeftOutWithALogLine) {
     init();
     ASSERT_EQ(texturePacks().entries.size(), 1u);
     EXPECT_EQ(texturePacks().entries[0].hash, 4u);
-    for (const char* name : {"text_1x1_0000000000000001.png", "huge_1x1_0000000000000002.png",
-                             "cut_1x1_0000000000000003.png"}) {
+    for (const char* name :
+         {"text_1x1_0000000000000001.png", "huge_1x1_0000000000000002.png", "cut_1x1_0000000000000003.png"}) {
         const std::string line =
-            formatText("[texpack] geen PNG: %s\n", joinPath(joinPath(joinPath(save.path(), "mods"), "textures"), name).c_str());
+            formatText("[texpack] geen PNG: %s\n",
+                       joinPath(joinPath(joinPath(save.path(), "mods"), "textures"), name).c_str());
         EXPECT_NE(log.text().find(line), std::string::npos) << log.text();
     }
 }
@@ -275,8 +282,8 @@ TEST_F(TexturePacksTest, DumpsAreNamedByMemberSizeAndHashAndWrittenOnce) {
     sprite(1, 1, 0, 0);
     LogCapture log;
     init(true);
-    EXPECT_EQ(log.text(),
-              formatText("[texpack] bitmaps naar %s\n", joinPath(joinPath(save.path(), "mods"), "dump").c_str()));
+    EXPECT_EQ(log.text(), formatText("[texpack] bitmaps naar %s\n",
+                                     joinPath(joinPath(save.path(), "mods"), "dump").c_str()));
     composeStage();
     const std::string file = hashName("my_pic_big_3x2", bitmapHash(bitmap));
     const auto bytes = readWholeFile(dumpPath(save, "memory", file));

@@ -121,11 +121,11 @@ TEST_F(ThePropertiesTest, InputAndClockPollsRestartTheRunawayCount) {
         bool poll;
     };
     const Case byName[] = {
-        {"mouseDown", true}, {"stillDown", true},   {"mouseUp", true},     {"mouseH", true},
-        {"mouseV", true},    {"clickLoc", true},    {"clickOn", true},     {"doubleClick", true},
-        {"rollOver", true},  {"mouseCast", true},   {"mouseMember", true}, {"key", true},
-        {"keyCode", true},   {"ticks", true},       {"milliseconds", true}, {"frame", false},
-        {"platform", false}, {"movieName", false},  {"result", false},
+        {"mouseDown", true}, {"stillDown", true},  {"mouseUp", true},      {"mouseH", true},
+        {"mouseV", true},    {"clickLoc", true},   {"clickOn", true},      {"doubleClick", true},
+        {"rollOver", true},  {"mouseCast", true},  {"mouseMember", true},  {"key", true},
+        {"keyCode", true},   {"ticks", true},      {"milliseconds", true}, {"frame", false},
+        {"platform", false}, {"movieName", false}, {"result", false},
     };
     for (const Case& c : byName) {
         lingoRuntime().runawayWork = 7;
@@ -220,8 +220,9 @@ TEST_F(ThePropertiesTest, TheFloatPrecisionSetsTheDecimalsOfFloatsAsText) {
         const char* text;
     };
     const Case cases[] = {
-        {4, 4, "3.1416"},  {2, 2, "3.14"},   {0, 0, "3"},   {-3, -3, "3.142"},
-        {-1, -1, "3.1"},   {20, 15, "3.141590000000000"}, {-20, -15, "3.14159"},
+        {4, 4, "3.1416"},      {2, 2, "3.14"},  {0, 0, "3"},
+        {-3, -3, "3.142"},     {-1, -1, "3.1"}, {20, 15, "3.141590000000000"},
+        {-20, -15, "3.14159"},
     };
     for (const Case& c : cases) {
         setById(0, 0, LingoValue::integer(c.precision));

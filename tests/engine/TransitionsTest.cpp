@@ -572,7 +572,9 @@ struct ChangedPixels {
         : width(stageWidth * scale),
           previous(size_t(width) * stageHeight * size_t(scale), 0xFF336699u),
           next(previous) {}
-    void change(int32_t x, int32_t y, uint32_t value = 0xFF000000u) { next[size_t(y) * size_t(width) + size_t(x)] = value; }
+    void change(int32_t x, int32_t y, uint32_t value = 0xFF000000u) {
+        next[size_t(y) * size_t(width) + size_t(x)] = value;
+    }
 
     int32_t width;
     std::vector<uint32_t> previous, next;

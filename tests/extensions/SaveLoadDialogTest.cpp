@@ -15,7 +15,8 @@ namespace {
 
 SlotNames namesWith(std::initializer_list<std::pair<int, const char*>> used) {
     SlotNames names;
-    for (const auto& [slot, name] : used) names[size_t(slot - 1)] = name;
+    for (const auto& [slot, name] : used)
+        names[size_t(slot - 1)] = name;
     return names;
 }
 
@@ -34,11 +35,13 @@ class SaveLoadDialogModelTest : public ::testing::Test {
                               });
     }
     static void typeText(SaveLoadDialog& model, const std::string& text) {
-        for (char c : text) model.typeCharacter(uint8_t(c));
+        for (char c : text)
+            model.typeCharacter(uint8_t(c));
     }
     static int beepsOf(SaveLoadDialog& model) {
         int beeps = 0;
-        while (model.takeBeep()) ++beeps;
+        while (model.takeBeep())
+            ++beeps;
         return beeps;
     }
 
@@ -140,7 +143,8 @@ TEST_F(SaveLoadDialogModelTest, ARefusedNameIsLoggedBeepsAndKeepsTheDialogOpen) 
 
 TEST_F(SaveLoadDialogModelTest, CharactersOutsideTheCodePageAreRefusedWithABeep) {
     SaveLoadDialog model = dialog(false, true, {});
-    for (int32_t refused : {0, 0x09, 0x0D, 0x0A, 0x1F, 0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D, 0x100, 0x20AC, -1}) {
+    for (int32_t refused :
+         {0, 0x09, 0x0D, 0x0A, 0x1F, 0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D, 0x100, 0x20AC, -1}) {
         EXPECT_FALSE(model.typeCharacter(refused)) << refused;
         EXPECT_TRUE(model.takeBeep()) << refused;
     }
@@ -165,7 +169,8 @@ TEST_F(SaveLoadDialogModelTest, SavingWritesTheChosenSlotAndAnswersIt) {
         written_.clear();
         SaveLoadDialog model = dialog(false, c.dutch, namesWith({{3, "Oud"}}));
         model.select(c.index);
-        while (!model.editText().empty()) model.backspace();
+        while (!model.editText().empty())
+            model.backspace();
         typeText(model, c.typed);
         model.accept();
         EXPECT_TRUE(model.finished());
@@ -281,7 +286,8 @@ TEST_F(SavedGamesTest, TheGamesLibraryCallRunsTheDialogOutsideHeadlessRuns) {
             model.typeCharacter(c);
         model.accept();
     };
-    const LingoValue library = call(createXObject("DLLGLUE"), "mNew", {text("MMSYS.DLL"), text("LoadSaveGame")});
+    const LingoValue library =
+        call(createXObject("DLLGLUE"), "mNew", {text("MMSYS.DLL"), text("LoadSaveGame")});
     EXPECT_EQ(toInteger(call(library, "mCall", {integer(0), integer(0)})), 5);
     EXPECT_EQ(windows_, 1);
     EXPECT_EQ(readSavedGameSlots(iniPath()).names[4], "Molen");
@@ -314,9 +320,8 @@ TEST_F(SavedGamesTest, AWriteThatFailsPartWayKeepsTheOldFile) {
     const std::string before = "[Saved games]\r\nGAME1=" + std::string(40, 'a') + "\r\n";
     writeIni(before);
     const std::string path = iniPath();
-    const std::optional<bool> written = runWithFileSizeLimit(before.size() + 4, [&] {
-        return writeSavedGameSlot(path, 2, std::string(40, 'b'));
-    });
+    const std::optional<bool> written = runWithFileSizeLimit(
+        before.size() + 4, [&] { return writeSavedGameSlot(path, 2, std::string(40, 'b')); });
     ASSERT_TRUE(written);
     EXPECT_FALSE(*written);
     EXPECT_EQ(savedFile("TRALUM.INI"), before);

@@ -46,21 +46,21 @@ TEST_F(DisassemblerTest, OpcodeTableNamesEveryOpcodeOnce) {
 TEST_F(DisassemblerTest, OperandsResolveAgainstTheScript) {
     TestScript script(6);
     Assembler code;
-    code.op(opPushLiteral, script.literal(text("hi")))   // 0000
-        .op(opPushSymbol, script.name("mReset"))         // 0002
-        .op(opGetParam, script.slot(1))                  // 0004
-        .op(opSetLocal, script.slot(0))                  // 0006
-        .op(opPushInt, 0xFF)                             // 0008: one byte, signed
-        .op(opPushInt, 0xFFFE, 2)                        // 000a
-        .op(opPushInt16, 0x8000, 2)                      // 000d
-        .op(opPushFloat, 0x3FC00000, 4)                  // 0010
-        .op(opJumpIfFalse, 0x10)                         // 0015
-        .op(opJumpBack, 0x15)                            // 0017
-        .op(opCallLocal, 0)                              // 0019
-        .op(opPut, 0x25)                                 // 001b
-        .op(opCallVariable, 3)                           // 001d
-        .op(opPushLiteral, 60)                           // 001f: no such literal
-        .raw({0x20, 0x47, 0x01})                         // 0021: two unknown codes
+    code.op(opPushLiteral, script.literal(text("hi")))  // 0000
+        .op(opPushSymbol, script.name("mReset"))        // 0002
+        .op(opGetParam, script.slot(1))                 // 0004
+        .op(opSetLocal, script.slot(0))                 // 0006
+        .op(opPushInt, 0xFF)                            // 0008: one byte, signed
+        .op(opPushInt, 0xFFFE, 2)                       // 000a
+        .op(opPushInt16, 0x8000, 2)                     // 000d
+        .op(opPushFloat, 0x3FC00000, 4)                 // 0010
+        .op(opJumpIfFalse, 0x10)                        // 0015
+        .op(opJumpBack, 0x15)                           // 0017
+        .op(opCallLocal, 0)                             // 0019
+        .op(opPut, 0x25)                                // 001b
+        .op(opCallVariable, 3)                          // 001d
+        .op(opPushLiteral, 60)                          // 001f: no such literal
+        .raw({0x20, 0x47, 0x01})                        // 0021: two unknown codes
         .op(opReturn);
     script.handler("main", code, {"me", "count"}, {"total"});
     const std::vector<std::string> expected = {
@@ -135,23 +135,43 @@ TEST_F(DisassemblerTest, RealScriptsDisassembleCompletely) {
         const char* names;
     };
     const Case cases[] = {
-        {"assign_sp_prop", "assign_sp_prop"}, {"call_fn_ext_glb", "call_fn_ext_glb"}, {"castnum", "castnum"},
-        {"constants", "constants"},           {"date_time", "date_time"},             {"delete", "delete"},
-        {"exit_repeat", "exit_repeat"},       {"factory0", "factory"},                {"factory1", "factory"},
-        {"field_props", "field_props"},       {"go", "go"},                           {"hilite", "hilite"},
-        {"if_else", "if_else"},               {"keyp", "keyp"},                       {"labels", "labels"},
-        {"menuitem", "menuitem"},             {"mousep", "mousep"},                   {"pause", "pause"},
-        {"put_after_field", "put_after_field"}, {"repeat_while", "repeat_while"},     {"repeat_with", "repeat_with"},
-        {"result", "result"},                 {"select", "select"},                   {"sound_props", "sound_props"},
-        {"sprite_props", "sprite_props"},     {"string_sp_op", "string_sp_op"},       {"system_props", "system_props"},
-        {"timeout", "timeout"},               {"video_props", "video_props"},
+        {"assign_sp_prop", "assign_sp_prop"},
+        {"call_fn_ext_glb", "call_fn_ext_glb"},
+        {"castnum", "castnum"},
+        {"constants", "constants"},
+        {"date_time", "date_time"},
+        {"delete", "delete"},
+        {"exit_repeat", "exit_repeat"},
+        {"factory0", "factory"},
+        {"factory1", "factory"},
+        {"field_props", "field_props"},
+        {"go", "go"},
+        {"hilite", "hilite"},
+        {"if_else", "if_else"},
+        {"keyp", "keyp"},
+        {"labels", "labels"},
+        {"menuitem", "menuitem"},
+        {"mousep", "mousep"},
+        {"pause", "pause"},
+        {"put_after_field", "put_after_field"},
+        {"repeat_while", "repeat_while"},
+        {"repeat_with", "repeat_with"},
+        {"result", "result"},
+        {"select", "select"},
+        {"sound_props", "sound_props"},
+        {"sprite_props", "sprite_props"},
+        {"string_sp_op", "string_sp_op"},
+        {"system_props", "system_props"},
+        {"timeout", "timeout"},
+        {"video_props", "video_props"},
     };
     const std::string folder = fixturePath("real/compiled-lingo/");
     for (const Case& c : cases) {
         const auto chunk = readWholeFile(folder + c.script + ".Lscr");
         const auto names = readWholeFile(folder + c.names + ".Lnam");
         ASSERT_TRUE(chunk && names) << c.script;
-        const auto script = readScriptChunk(Bytes(chunk->data(), chunk->size()), Bytes(names->data(), names->size()), true);
+        const auto script =
+            readScriptChunk(Bytes(chunk->data(), chunk->size()), Bytes(names->data(), names->size()), true);
         ASSERT_FALSE(script->handlers.empty()) << c.script;
         for (const HandlerRecord& handler : script->handlers) {
             const DisassembledHandler result = disassembleHandler(*script, handler);

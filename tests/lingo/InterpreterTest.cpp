@@ -429,9 +429,8 @@ TEST_F(InterpreterTest, OlderLayoutFieldAccessHasNoCastLibOperand) {
              c.op(opPushLiteral, s.literal(text("!"))).op(opPushInt, 3).op(opPut, 0x20 | 6);
          },
          "one two three!", "[\"marker\"]"},
-        {"get field 3",
-         [](TestScript&, Assembler& c) { c.op(opPushInt, 3).op(opGetField); },
-         "one two three", "[\"marker\", \"one two three\"]"},
+        {"get field 3", [](TestScript&, Assembler& c) { c.op(opPushInt, 3).op(opGetField); }, "one two three",
+         "[\"marker\", \"one two three\"]"},
         {"put x into word 2 of field 3",
          [](TestScript& s, Assembler& c) {
              c.op(opPushLiteral, s.literal(text("x")));
@@ -446,9 +445,7 @@ TEST_F(InterpreterTest, OlderLayoutFieldAccessHasNoCastLibOperand) {
          },
          "one three", "[\"marker\"]"},
         {"call through field 3",
-         [](TestScript&, Assembler& c) {
-             c.op(opArgList, 0).op(opPushInt, 3).op(opCallVariable, 6);
-         },
+         [](TestScript&, Assembler& c) { c.op(opArgList, 0).op(opPushInt, 3).op(opCallVariable, 6); },
          "one two three", "[\"marker\", <Void>]"},
     };
     for (const Case& c : cases) {
@@ -465,7 +462,6 @@ TEST_F(InterpreterTest, OlderLayoutFieldAccessHasNoCastLibOperand) {
         EXPECT_EQ(lingoRuntime().stackTop, 0) << c.name;
     }
 }
-
 
 void pushWords(Assembler& code, int32_t first, int32_t last) {
     const int32_t numbers[8] = {0, 0, first, last, 0, 0, 0, 0};
@@ -1081,11 +1077,27 @@ TEST_F(InterpreterTest, ThePropertiesPopTheirOperandCounts) {
         int getCount, setCount;
     };
     const Case cases[] = {
-        {0, 5, 8, 0, 0},  {0, 11, 8, 0, 0}, {0, 12, 8, 1, 0}, {1, 3, 8, 1, 0}, {4, 1, 8, 1, 1},
-        {6, 2, 8, 1, 1},  {8, 2, 8, 1, 0},  {8, 2, 6, 0, 0},  {8, 1, 8, 0, 0},  {9, 1, 8, 2, 2}, {9, 1, 6, 1, 1},
-        {10, 1, 8, 2, 2}, {11, 1, 6, 1, 1}, {13, 1, 8, 2, 2}, {7, 1, 8, 0, 0}, {12, 1, 8, 0, 0},
+        {0, 5, 8, 0, 0},
+        {0, 11, 8, 0, 0},
+        {0, 12, 8, 1, 0},
+        {1, 3, 8, 1, 0},
+        {4, 1, 8, 1, 1},
+        {6, 2, 8, 1, 1},
+        {8, 2, 8, 1, 0},
+        {8, 2, 6, 0, 0},
+        {8, 1, 8, 0, 0},
+        {9, 1, 8, 2, 2},
+        {9, 1, 6, 1, 1},
+        {10, 1, 8, 2, 2},
+        {11, 1, 6, 1, 1},
+        {13, 1, 8, 2, 2},
+        {7, 1, 8, 0, 0},
+        {12, 1, 8, 0, 0},
         // A menu, and a menu item with its menu, in both layouts.
-        {2, 1, 6, 1, 1},  {2, 2, 8, 1, 1},  {3, 3, 6, 2, 2},  {3, 4, 8, 2, 2},
+        {2, 1, 6, 1, 1},
+        {2, 2, 8, 1, 1},
+        {3, 3, 6, 2, 2},
+        {3, 4, 8, 2, 2},
     };
     const char* operandTexts[] = {"", "11;", "10;11;"};
     for (const Case& c : cases) {
@@ -1200,7 +1212,6 @@ TEST_F(InterpreterTest, HandlersCannotPopTheirCallersValues) {
     EXPECT_EQ(literal(run(script, "caller")), "[42, 0]");
 }
 
-
 // ---- the decoded form ---------------------------------------------------------------------------------
 
 // Loads, an operation and a store or branch run in one step on integers; any other operands take
@@ -1229,13 +1240,19 @@ TEST_F(InterpreterTest, IntegerRunsFollowTheGeneralRulesForOtherOperands) {
     for (const Case& c : cases) {
         TestScript script;
         Assembler store;
-        store.op(opGetParam, script.slot(0)).op(opGetParam, script.slot(1)).op(c.opcode).op(opSetLocal, script.slot(0));
+        store.op(opGetParam, script.slot(0))
+            .op(opGetParam, script.slot(1))
+            .op(c.opcode)
+            .op(opSetLocal, script.slot(0));
         store.op(opGetLocal, script.slot(0));
         script.returnTop(store);
         script.handler("store", store, {"a", "b"}, {"r"});
         // a b op; if false jump to "push 0"; push 1; return it.
         Assembler branch;
-        branch.op(opGetParam, script.slot(0)).op(opGetParam, script.slot(1)).op(c.opcode).op(opJumpIfFalse, 6);
+        branch.op(opGetParam, script.slot(0))
+            .op(opGetParam, script.slot(1))
+            .op(c.opcode)
+            .op(opJumpIfFalse, 6);
         branch.op(opPushInt, 1).op(opJump, 4).op(opPushInt, 0);  // the jump lands on the return below
         script.returnTop(branch);
         script.handler("branch", branch, {"a", "b"});
@@ -1249,7 +1266,7 @@ TEST_F(InterpreterTest, IntegerRunsFollowTheGeneralRulesForOtherOperands) {
 TEST_F(InterpreterTest, AJumpIntoARunStartsWhereItLands) {
     TestScript script;
     Assembler code;
-    code.op(opPushInt, 5).op(opJump, 4);               // 0, 2: to offset 6
+    code.op(opPushInt, 5).op(opJump, 4);                             // 0, 2: to offset 6
     code.op(opGetParam, script.slot(0)).op(opPushInt, 1).op(opAdd);  // 4, 6, 8
     script.returnTop(code);
     script.handler("f", code, {"a"});

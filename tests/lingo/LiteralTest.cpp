@@ -129,8 +129,7 @@ class CommandTextTest : public lingotest::RuntimeTest {
             recordCall("probe", args);
             result = LingoValue::integer(1);
         });
-        registerBuiltin(
-            "go", [](LingoValue&, std::span<const LingoValue> args) { recordCall("go", args); });
+        registerBuiltin("go", [](LingoValue&, std::span<const LingoValue> args) { recordCall("go", args); });
     }
     void TearDown() override {
         recordedCalls = nullptr;

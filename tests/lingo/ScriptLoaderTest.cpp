@@ -9,12 +9,12 @@
 
 #include "RuntimeFixture.h"
 #include "ValueBuilders.h"
+#include "base/Files.h"
 #include "lingo/Objects.h"
 #include "lingo/Runtime.h"
 #include "lingo/Script.h"
 #include "lingo/Symbols.h"
 #include "moviefiles/Movie.h"
-#include "base/Files.h"
 #include "support/ContainerBuilder.h"
 #include "support/Fixtures.h"
 
@@ -354,7 +354,8 @@ TEST_F(ScriptLoaderTest, RealScriptsBindHandlersToEventsThroughTheirTable) {
         const ScriptRecord& record = *castLib->scripts[0];
         for (auto [event, handlerName] : c.events) {
             const HandlerRecord* handler = findHandler(&record, intern(event));
-            EXPECT_EQ(handler ? symbolText(handler->name) : std::string(), handlerName) << c.script << " " << event;
+            EXPECT_EQ(handler ? symbolText(handler->name) : std::string(), handlerName)
+                << c.script << " " << event;
         }
     }
 }

@@ -50,7 +50,9 @@ ContainerBuilder sampleMovie(bool little) {
     return builder;
 }
 
-std::unique_ptr<ChunkFile> parse(const std::vector<uint8_t>& bytes) { return parseChunkFile("test", bytes); }
+std::unique_ptr<ChunkFile> parse(const std::vector<uint8_t>& bytes) {
+    return parseChunkFile("test", bytes);
+}
 
 TEST(ChunkFile, BothByteOrdersGiveIdenticalTables) {
     auto big = parse(sampleMovie(false).build());
@@ -93,7 +95,8 @@ TEST(ChunkFile, LookupsFollowTableOrder) {
     ASSERT_EQ(payload.size(), 3u);
     EXPECT_EQ(payload[0], 1);
     EXPECT_EQ(payload[2], 3);
-    for (int bad : {-1, file->chunkCount(), 1 << 30}) EXPECT_TRUE(chunkPayload(*file, bad).empty()) << bad;
+    for (int bad : {-1, file->chunkCount(), 1 << 30})
+        EXPECT_TRUE(chunkPayload(*file, bad).empty()) << bad;
 }
 
 TEST(ChunkFile, FileWithoutKeyTableOpens) {
@@ -171,8 +174,10 @@ TEST(ChunkFile, EntriesReachingPastTheEndAreAbsent) {
 TEST(ChunkFile, HugeCountsAreBoundedByTheFile) {
     auto bytes = sampleMovie(false).build();
     // Entries used, at mmap + 16: claim four billion entries.
-    const size_t mmap = (size_t(bytes[24]) << 24) | (size_t(bytes[25]) << 16) | (size_t(bytes[26]) << 8) | bytes[27];
-    for (size_t i = 0; i < 4; ++i) bytes[mmap + 16 + i] = 0xFF;
+    const size_t mmap =
+        (size_t(bytes[24]) << 24) | (size_t(bytes[25]) << 16) | (size_t(bytes[26]) << 8) | bytes[27];
+    for (size_t i = 0; i < 4; ++i)
+        bytes[mmap + 16 + i] = 0xFF;
     auto file = parse(bytes);
     ASSERT_TRUE(file);
     EXPECT_LE(file->chunks.size(), bytes.size() / 20);

@@ -205,7 +205,8 @@ TEST(PlatformClock, LocalTimeIsADateOfThisCentury) {
     const int32_t month = now.month < 3 ? now.month + 12 : now.month;
     const int32_t year = now.month < 3 ? now.year - 1 : now.year;
     const int32_t saturdayFirst =
-        (now.day + 13 * (month + 1) / 5 + year % 100 + year % 100 / 4 + year / 100 / 4 + 5 * (year / 100)) % 7;
+        (now.day + 13 * (month + 1) / 5 + year % 100 + year % 100 / 4 + year / 100 / 4 + 5 * (year / 100)) %
+        7;
     EXPECT_EQ(now.weekday, (saturdayFirst + 6) % 7);
 }
 

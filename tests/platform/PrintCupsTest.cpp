@@ -52,7 +52,8 @@ class PrivateCups {
   public:
     explicit PrivateCups(const std::vector<Queue>& queues = {{"paper", true}}) {
         const std::string root = folder_.path();
-        for (const char* sub : {"/conf", "/spool", "/spool/tmp", "/cache", "/state", "/log", "/home", "/bin/backend"})
+        for (const char* sub :
+             {"/conf", "/spool", "/spool/tmp", "/cache", "/state", "/log", "/home", "/bin/backend"})
             std::filesystem::create_directories(root + sub);
         // The system's helpers and filters, and a backend that keeps what it is sent in the file its
         // device URI names (mode 0700: the scheduler runs it as the owner).
@@ -74,20 +75,21 @@ class PrivateCups {
                       "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
         writeFile(root + "/conf/cups-files.conf",
                   "ServerRoot " + root + "/conf\nRequestRoot " + root + "/spool\nTempDir " + root +
-                      "/spool/tmp\nCacheDir " + root + "/cache\nStateDir " + root + "/state\nErrorLog " + root +
-                      "/log/error_log\nAccessLog " + root + "/log/access_log\nPageLog " + root +
+                      "/spool/tmp\nCacheDir " + root + "/cache\nStateDir " + root + "/state\nErrorLog " +
+                      root + "/log/error_log\nAccessLog " + root + "/log/access_log\nPageLog " + root +
                       "/log/page_log\nServerBin " + root + "/bin\nPrintcap " + root + "/printcap\n");
         // Raw queues: the document reaches the file as it was sent.
         std::string printers;
         for (const Queue& queue : queues) {
             const std::string tag = queue.isDefault ? "DefaultPrinter" : "Printer";
-            printers += "<" + tag + " " + queue.name + ">\nInfo " + queue.name + " queue\nDeviceURI capture:" +
-                        output(queue.name) + "\nState Idle\nAccepting Yes\nShared No\n</" + tag + ">\n";
+            printers += "<" + tag + " " + queue.name + ">\nInfo " + queue.name +
+                        " queue\nDeviceURI capture:" + output(queue.name) +
+                        "\nState Idle\nAccepting Yes\nShared No\n</" + tag + ">\n";
         }
         writeFile(root + "/conf/printers.conf", printers);
-        const std::string start = std::string(cupsdProgram) + " -f -c '" + root + "/conf/cupsd.conf' -s '" + root +
-                                  "/conf/cups-files.conf' > '" + root + "/log/cupsd.out' 2>&1 & echo $! > '" + root +
-                                  "/cupsd.pid'";
+        const std::string start = std::string(cupsdProgram) + " -f -c '" + root + "/conf/cupsd.conf' -s '" +
+                                  root + "/conf/cups-files.conf' > '" + root +
+                                  "/log/cupsd.out' 2>&1 & echo $! > '" + root + "/cupsd.pid'";
         started_ = std::system(start.c_str()) == 0 &&
                    waitFor([&] { return std::filesystem::exists(socket_); }, std::chrono::seconds(10));
     }
@@ -103,7 +105,9 @@ class PrivateCups {
     bool started() const { return started_; }
     const std::string& socket() const { return socket_; }
     // What the queue's printer received, and its copies and options.
-    std::string output(const std::string& queue = "paper") const { return folder_.path() + "/" + queue + ".pdf"; }
+    std::string output(const std::string& queue = "paper") const {
+        return folder_.path() + "/" + queue + ".pdf";
+    }
     std::string jobArguments(const std::string& queue) const { return fileBytes(output(queue) + ".args"); }
     std::string root() const { return folder_.path(); }
     std::string errorLog() const { return fileBytes(folder_.path() + "/log/error_log"); }
@@ -120,7 +124,8 @@ struct Raster {
     std::string bytes;  // RGB, rows top to bottom
     uint32_t at(int x, int y) const {
         const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
-        return uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
+        return uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 |
+               uint8_t(bytes[i + 2]);
     }
 };
 
@@ -225,13 +230,15 @@ TEST(PrintCupsTest, APictureReachesTheDefaultPrinterPlacedAndUpright) {
 
 // A whole PDF in the file within 20 seconds.
 bool pdfArrives(const std::string& path) {
-    return waitFor([&] { return fileBytes(path).find("%%EOF") != std::string::npos; }, std::chrono::seconds(20));
+    return waitFor([&] { return fileBytes(path).find("%%EOF") != std::string::npos; },
+                   std::chrono::seconds(20));
 }
 
-#define REQUIRE_CUPS_TOOLS()                                                                                     \
-    do {                                                                                                           \
-        if (!std::filesystem::exists(cupsdProgram)) GTEST_SKIP() << "cupsd (cups-daemon) missing";               \
-        if (std::system("pdftoppm -v > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) missing"; \
+#define REQUIRE_CUPS_TOOLS()                                                                       \
+    do {                                                                                           \
+        if (!std::filesystem::exists(cupsdProgram)) GTEST_SKIP() << "cupsd (cups-daemon) missing"; \
+        if (std::system("pdftoppm -v > /dev/null 2>&1") != 0)                                      \
+            GTEST_SKIP() << "pdftoppm (poppler-utils) missing";                                    \
     } while (false)
 
 // What the print panel offers and sends: both printers with the default marked, and a job on the
@@ -289,7 +296,8 @@ TEST(PrintCupsTest, NoSchedulerNoPrinterOrAVanishedPrinterAreToldApart) {
         EXPECT_TRUE(list.printers.empty());
         EXPECT_EQ(list.problem, PrinterProblem::NoService) << list.detail;
         const std::vector<uint32_t> picture = quadrantPicture();
-        EXPECT_NE(printPictureOn({"paper", 1, false}, picture.data(), 64, 48, "Kaart").outcome, PrintOutcome::Printed);
+        EXPECT_NE(printPictureOn({"paper", 1, false}, picture.data(), 64, 48, "Kaart").outcome,
+                  PrintOutcome::Printed);
     }
     {
         PrivateCups empty(std::vector<Queue>{});
@@ -309,7 +317,8 @@ TEST(PrintCupsTest, NoSchedulerNoPrinterOrAVanishedPrinterAreToldApart) {
     EXPECT_EQ(gone.outcome, PrintOutcome::PrinterGone);
     EXPECT_EQ(gone.detail, "ink");
     // The scheduler still takes the next job.
-    EXPECT_EQ(printPictureOn({"paper", 1, false}, picture.data(), 64, 48, "Kaart").outcome, PrintOutcome::Printed);
+    EXPECT_EQ(printPictureOn({"paper", 1, false}, picture.data(), 64, 48, "Kaart").outcome,
+              PrintOutcome::Printed);
     EXPECT_TRUE(pdfArrives(cups.output())) << cups.errorLog();
 }
 

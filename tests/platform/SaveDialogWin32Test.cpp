@@ -33,7 +33,8 @@ class FakeDriver final : public platform::SaveDialogDriver {
     std::string acceptButton() const override { return loading_ ? "Load" : "Save"; }
     std::string cancelButton() const override { return "Cancel"; }
     std::string slotLine(int index) const override {
-        return std::to_string(index + 1) + ".\t" + (names_[size_t(index)].empty() ? "(empty)" : names_[size_t(index)]);
+        return std::to_string(index + 1) + ".\t" +
+               (names_[size_t(index)].empty() ? "(empty)" : names_[size_t(index)]);
     }
     int selectedIndex() const override { return selected_; }
     void select(int index) override {

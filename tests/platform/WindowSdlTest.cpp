@@ -40,7 +40,8 @@ TEST_F(WindowSdlTest, WheelEventsCarryNotches) {
         uint32_t direction;
         int32_t notches;
     };
-    const Case cases[] = {{2, SDL_MOUSEWHEEL_NORMAL, 2}, {-1, SDL_MOUSEWHEEL_NORMAL, -1}, {1, SDL_MOUSEWHEEL_FLIPPED, -1}};
+    const Case cases[] = {
+        {2, SDL_MOUSEWHEEL_NORMAL, 2}, {-1, SDL_MOUSEWHEEL_NORMAL, -1}, {1, SDL_MOUSEWHEEL_FLIPPED, -1}};
     for (const Case& c : cases) {
         SDL_Event wheel{};
         wheel.type = SDL_MOUSEWHEEL;

@@ -12,7 +12,9 @@ namespace {
 // The address comes through a volatile so the compiler cannot see the fault coming.
 volatile uintptr_t badAddress = 16;
 
-__attribute__((noinline)) void touchBadAddress() { *reinterpret_cast<volatile int*>(uintptr_t(badAddress)) = 1; }
+__attribute__((noinline)) void touchBadAddress() {
+    *reinterpret_cast<volatile int*>(uintptr_t(badAddress)) = 1;
+}
 
 __attribute__((noinline)) void crashThroughTwoFrames() {
     touchBadAddress();

@@ -267,8 +267,9 @@ TEST_F(HeadlessRunTest, AHeadlessSongsRunPlaysFromTheImageBesideTheDataFolder) {
     std::ofstream(disc / "game" / "Liedjes.ini") << "[startup]\nhotspot1=0,0,2,2\naction1=music\nobject1=1\n";
     std::ofstream(disc / "game" / "Liedjes.bmp", std::ios::binary) << tinyBmp();
     std::ofstream(disc / "TOVRANK_1.BIN", std::ios::binary) << std::string(2352 * 300, '\1');
-    std::ofstream(disc / "TOVRANK_1.CUE") << "FILE \"TOVRANK_1.BIN\" BINARY\n  TRACK 01 MODE1/2352\n"
-                                              "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n";
+    std::ofstream(disc / "TOVRANK_1.CUE")
+        << "FILE \"TOVRANK_1.BIN\" BINARY\n  TRACK 01 MODE1/2352\n"
+           "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n";
     ASSERT_EQ(run({"--shot", "3", "OUT/songs.bmp", "--songs", "--click", "320", "240", "1",
                    (disc / "game").string()}),
               0);
@@ -323,7 +324,8 @@ TEST_F(HeadlessRunTest, TheAviToolSavesOneFrameAndPrintsTheFacts) {
     if (!std::filesystem::exists(avi)) GTEST_SKIP() << "no ffmpeg-made video (ffmpeg missing)";
     ::testing::internal::CaptureStdout();
     const int status = run({"--avi", avi, "5", "OUT/f5.bmp"});
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "160x120, 20 frames, 120 ticks, audio 44100 samples\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "160x120, 20 frames, 120 ticks, audio 44100 samples\n");
     ASSERT_EQ(status, 0);
     const std::string bmp = fileBytes(out.path() + "/f5.bmp");
     ASSERT_EQ(bmp.size(), 54u + 160u * 120u * 4u);

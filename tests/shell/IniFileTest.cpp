@@ -46,7 +46,8 @@ TEST(IniFileTest, WritingCreatesOrRewritesTheFile) {
     EXPECT_EQ(testing::fileContents(existing), "[Sound]\nStartLevel=2\r\n");
 
     EXPECT_FALSE(writeIniString(folder.path() + "/no such folder/A.INI", "a", "k", "v"));
-    EXPECT_EQ(testing::sortedFolderEntries(folder.path()), (std::vector<std::string>{"NEW.INI", "TRALUM.INI"}));
+    EXPECT_EQ(testing::sortedFolderEntries(folder.path()),
+              (std::vector<std::string>{"NEW.INI", "TRALUM.INI"}));
 }
 
 // A user name outside ASCII (here "Bjørn") ends up in the save folder's path on Windows.

@@ -7,7 +7,9 @@
 namespace tovrank {
 namespace {
 
-std::vector<std::string> words(std::initializer_list<const char*> list) { return {list.begin(), list.end()}; }
+std::vector<std::string> words(std::initializer_list<const char*> list) {
+    return {list.begin(), list.end()};
+}
 
 TEST(CommandLine, Defaults) {
     LaunchOptions o = parseCommandLine({});
@@ -29,7 +31,8 @@ TEST(CommandLine, OptionTable) {
         {words({"--movie", "intro"}), [](const LaunchOptions& o) { EXPECT_EQ(o.movieName, "intro"); }},
         {words({"--movie"}), [](const LaunchOptions& o) { EXPECT_EQ(o.movieName, "start"); }},
         {words({"--bin", "d.cue"}), [](const LaunchOptions& o) { EXPECT_EQ(o.imagePath, "d.cue"); }},
-        {{"--bin", std::string(400, 'x')}, [](const LaunchOptions& o) { EXPECT_EQ(o.imagePath.size(), 299u); }},
+        {{"--bin", std::string(400, 'x')},
+         [](const LaunchOptions& o) { EXPECT_EQ(o.imagePath.size(), 299u); }},
         {words({"--lang", "SF"}), [](const LaunchOptions& o) { EXPECT_EQ(o.language.value_or(""), "SF"); }},
         {words({"--scale", "3"}), [](const LaunchOptions& o) { EXPECT_EQ(o.scale, 3); }},
         {words({"--scale", "-2"}), [](const LaunchOptions& o) { EXPECT_EQ(o.scale, 0); }},
@@ -122,7 +125,8 @@ TEST(CommandLine, FullScriptedTablesLogAndDropTheirArguments) {
         std::vector<std::string> arguments;
         for (size_t n = 0; n <= c.limit; ++n) {
             arguments.push_back(c.option);
-            for (size_t k = 0; k < c.argumentCount; ++k) arguments.push_back(std::to_string(n + 1));
+            for (size_t k = 0; k < c.argumentCount; ++k)
+                arguments.push_back(std::to_string(n + 1));
         }
         LogCapture log;
         LaunchOptions o = parseCommandLine(arguments);
@@ -135,9 +139,11 @@ TEST(CommandLine, FullScriptedTablesLogAndDropTheirArguments) {
 
 TEST(CommandLine, HelpListsEveryOption) {
     std::string help = commandLineHelp();
-    for (const char* option : {"--movie", "--bin", "--lang", "--scale", "--fullscreen", "--songs", "--dumptex",
-                               "--intro", "--nointro", "--hd", "--trace", "--shot", "--click", "--drag", "--key",
-                               "--global", "--every", "--repeat", "--dump", "--transtest", "--avi", "--help", "--version"}) {
+    for (const char* option :
+         {"--movie",   "--bin",       "--lang",    "--scale",  "--fullscreen", "--songs",
+          "--dumptex", "--intro",     "--nointro", "--hd",     "--trace",      "--shot",
+          "--click",   "--drag",      "--key",     "--global", "--every",      "--repeat",
+          "--dump",    "--transtest", "--avi",     "--help",   "--version"}) {
         EXPECT_NE(help.find(std::string("  ") + option), std::string::npos) << option;
     }
 }

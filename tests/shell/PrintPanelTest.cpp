@@ -53,7 +53,8 @@ void click(PrintPanelView& view, Centre at, uint32_t time = 0) {
 }
 Centre lineCentre(const PrintPanelView& view, int32_t line) {
     const PrintPanelLayout& l = view.layout();
-    return {l.printerList.left + 60, l.printerList.top + 1 + (line - view.topLine()) * l.itemHeight + l.itemHeight / 2};
+    return {l.printerList.left + 60,
+            l.printerList.top + 1 + (line - view.topLine()) * l.itemHeight + l.itemHeight / 2};
 }
 
 TEST(PrintPanelTest, TheDefaultPrinterIsChosenFirstAndTheDocumentsOrientationKept) {
@@ -90,8 +91,10 @@ TEST(PrintPanelTest, WithoutPrintersThePanelSaysWhyAndOnlyCancels) {
         const char* text;
     };
     const Case cases[] = {
-        {PrinterProblem::NoService, true, "Er is geen afdrukdienst (CUPS) bereikbaar. Afdrukken kan nu niet."},
-        {PrinterProblem::NoService, false, "No printing service (CUPS) could be reached. Printing is not possible now."},
+        {PrinterProblem::NoService, true,
+         "Er is geen afdrukdienst (CUPS) bereikbaar. Afdrukken kan nu niet."},
+        {PrinterProblem::NoService, false,
+         "No printing service (CUPS) could be reached. Printing is not possible now."},
         {PrinterProblem::NoPrinter, true, "Er is geen printer ingesteld. Afdrukken kan nu niet."},
         {PrinterProblem::NoPrinter, false, "No printer has been set up. Printing is not possible now."},
         // An empty list that gives no reason still has no printer.
@@ -123,12 +126,22 @@ TEST(PrintPanelTest, CopiesStayBetweenOneAndNinetyNine) {
         int beeps;
     };
     const Step steps[] = {
-        {Step::Change, -1, 1, 1},  {Step::Change, 1, 2, 0},   {Step::Change, 96, 98, 0},
-        {Step::Change, 1, 99, 0},  {Step::Change, 1, 99, 1},  {Step::Digit, 0, 99, 1},
-        {Step::Digit, 4, 4, 0},    {Step::Digit, 2, 42, 0},   {Step::Digit, 7, 42, 1},
-        {Step::EndTyping, 0, 42, 0}, {Step::Digit, 7, 7, 0}, {Step::Change, -6, 1, 0},
+        {Step::Change, -1, 1, 1},
+        {Step::Change, 1, 2, 0},
+        {Step::Change, 96, 98, 0},
+        {Step::Change, 1, 99, 0},
+        {Step::Change, 1, 99, 1},
+        {Step::Digit, 0, 99, 1},
+        {Step::Digit, 4, 4, 0},
+        {Step::Digit, 2, 42, 0},
+        {Step::Digit, 7, 42, 1},
+        {Step::EndTyping, 0, 42, 0},
+        {Step::Digit, 7, 7, 0},
+        {Step::Change, -6, 1, 0},
         // The minus button ended the typed run: a 0 alone is no count.
-        {Step::Digit, 0, 1, 1},    {Step::Digit, 1, 1, 0},    {Step::Digit, 0, 10, 0},
+        {Step::Digit, 0, 1, 1},
+        {Step::Digit, 1, 1, 0},
+        {Step::Digit, 0, 10, 0},
         {Step::Change, -20, 1, 1},
     };
     PrintPanel panel(threePrinters(), false, false);
@@ -189,11 +202,20 @@ TEST(PrintPanelTest, KeysChooseAndEndThePanel) {
         {"Right then Left", {{KeyId::Right, 0}, {KeyId::Left, 0}}, 1, false, 1, false, false},
         {"Space toggles", {{KeyId::Space, ' '}}, 1, true, 1, false, false},
         {"plus twice", {{KeyId::Unknown, '+'}, {KeyId::KeypadPlus, '+'}}, 1, false, 3, false, false},
-        {"typed 12 then minus", {{KeyId::Digit0, '1'}, {KeyId::Digit0, '2'}, {KeyId::KeypadMinus, '-'}},
-         1, false, 11, false, false},
+        {"typed 12 then minus",
+         {{KeyId::Digit0, '1'}, {KeyId::Digit0, '2'}, {KeyId::KeypadMinus, '-'}},
+         1,
+         false,
+         11,
+         false,
+         false},
         {"all of it, then Enter",
          {{KeyId::Down, 0}, {KeyId::Space, ' '}, {KeyId::Digit0, '2'}, {KeyId::Enter, 13}},
-         2, true, 2, true, true},
+         2,
+         true,
+         2,
+         true,
+         true},
     };
     const BlockFont font(6, 12);
     for (const Case& c : cases) {
@@ -308,20 +330,23 @@ TEST(PrintPanelTest, ThePanelMatchesItsGoldenImages) {
         const char* name;
         PrinterList printers;
     };
-    const Case cases[] = {{"print_panel", threePrinters()}, {"print_panel_no_printer", noPrinters(PrinterProblem::NoPrinter)}};
+    const Case cases[] = {{"print_panel", threePrinters()},
+                          {"print_panel_no_printer", noPrinters(PrinterProblem::NoPrinter)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PrintPanel panel(c.printers, true, false);
         PrintPanelView view(panel, &font);
         view.keyDown(KeyId::Down, 0);
         view.keyDown(KeyId::Digit0, '2');
-        testing::ArgbImage image{stageWidth, stageHeight, std::vector<uint32_t>(size_t(stageWidth * stageHeight), 0xFF336699)};
+        testing::ArgbImage image{stageWidth, stageHeight,
+                                 std::vector<uint32_t>(size_t(stageWidth * stageHeight), 0xFF336699)};
         view.draw(image.pixels.data(), image.width, image.height);
 
         // What the golden image shows, checked on its own.
         const PrintPanelLayout& l = view.layout();
         EXPECT_EQ(image.pixel(l.frame.caption.left + 200, l.frame.caption.top + 1), dialogColors::caption);
-        EXPECT_EQ(image.pixel(l.frame.window.left - 1, l.frame.window.top), 0xFF336699u) << "the stage around it";
+        EXPECT_EQ(image.pixel(l.frame.window.left - 1, l.frame.window.top), 0xFF336699u)
+            << "the stage around it";
         const Centre chosenLine = lineCentre(view, 2);
         const Centre landscapeMark{l.landscapeChoice.left + 6, l.landscapeChoice.top + 10};
         const Centre portraitMark{l.portraitChoice.left + 6, l.portraitChoice.top + 10};
@@ -330,10 +355,12 @@ TEST(PrintPanelTest, ThePanelMatchesItsGoldenImages) {
         // The print button's label: black when it prints, etched grey when it cannot.
         const Centre printLabel = centreOf(l.printButton);
         if (panel.canPrint()) {
-            EXPECT_EQ(image.pixel(chosenLine.x, l.printerList.top + 1 + 2 * l.itemHeight), dialogColors::selection);
+            EXPECT_EQ(image.pixel(chosenLine.x, l.printerList.top + 1 + 2 * l.itemHeight),
+                      dialogColors::selection);
             EXPECT_EQ(image.pixel(printLabel.x, printLabel.y), dialogColors::text);
         } else {
-            EXPECT_EQ(image.pixel(l.printerList.left + 5, l.printerList.top + 6), dialogColors::text) << "message";
+            EXPECT_EQ(image.pixel(l.printerList.left + 5, l.printerList.top + 6), dialogColors::text)
+                << "message";
             EXPECT_EQ(image.pixel(printLabel.x, printLabel.y), dialogColors::shadow);
         }
 
@@ -350,7 +377,8 @@ TEST(PrintPanelTest, ThePanelMatchesItsGoldenImages) {
         ASSERT_TRUE(golden);
         const std::string difference = testing::firstDifference(*golden, image);
         if (!difference.empty()) {
-            const std::string actualPath = std::string(TOVRANK_TEST_OUTPUT_DIR) + "/golden/" + c.name + ".bmp";
+            const std::string actualPath =
+                std::string(TOVRANK_TEST_OUTPUT_DIR) + "/golden/" + c.name + ".bmp";
             testing::writeImageFile(actualPath, *encoded);
             ADD_FAILURE() << c.name << " differs from " << goldenPath << " at " << difference
                           << "\nactual image: " << actualPath;

@@ -81,7 +81,8 @@ TEST_F(PrintServicesTest, ADocumentPrintedFromLingoEndsInPrintBmp) {
     callByName(intern("printingDocument"), nullptr, 0);
 
     const std::string file = printedFile();
-    EXPECT_NE(log_.text().find("[print] Kaart van Zwindorp 40x20 liggend -> " + file + "\n"), std::string::npos)
+    EXPECT_NE(log_.text().find("[print] Kaart van Zwindorp 40x20 liggend -> " + file + "\n"),
+              std::string::npos)
         << log_.text();
     EXPECT_NE(log_.text().find("[print]  40x20 staand -> " + file + "\n"), std::string::npos) << log_.text();
     const std::string bmp = fileBytes(saveFolder_.path() + "/print.bmp");
@@ -123,7 +124,8 @@ TEST_F(PrintServicesTest, OnlyAMissingPrinterOrAFailedJobIsReported) {
          "De printer detail is er niet meer. De tekening is niet afgedrukt.\n",
          "The printer detail is no longer there. The picture was not printed.\n"},
         {platform::PrintOutcome::Failed, "[print] afdrukken mislukt: detail\n",
-         "Afdrukken is mislukt. De tekening is niet afgedrukt.\n", "Printing failed. The picture was not printed.\n"},
+         "Afdrukken is mislukt. De tekening is niet afgedrukt.\n",
+         "Printing failed. The picture was not printed.\n"},
         {platform::PrintOutcome::Cancelled, "", "", ""},
         {platform::PrintOutcome::Printed, "", "", ""},
     };
@@ -155,7 +157,8 @@ class PrintPanelFlowTest : public PrintServicesTest {
         };
         services.printOn = [this](const platform::PrintChoice& choice, const uint32_t* pixels, int32_t width,
                                   int32_t height, const std::string& name) {
-            printed_.push_back({choice, std::vector<uint32_t>(pixels, pixels + size_t(width) * size_t(height)), name});
+            printed_.push_back(
+                {choice, std::vector<uint32_t>(pixels, pixels + size_t(width) * size_t(height)), name});
             return outcome_;
         };
     }
@@ -166,7 +169,8 @@ class PrintPanelFlowTest : public PrintServicesTest {
         std::string documentName;
     };
 
-    platform::PrinterList printers_{{{"paper", "Paper", true}, {"ink", "Ink", false}}, platform::PrinterProblem::None, ""};
+    platform::PrinterList printers_{
+        {{"paper", "Paper", true}, {"ink", "Ink", false}}, platform::PrinterProblem::None, ""};
     std::vector<platform::KeyId> keys_;
     platform::PrintResult outcome_{platform::PrintOutcome::Printed, ""};
     int panelsShown_ = 0;
@@ -199,7 +203,8 @@ TEST_F(PrintPanelFlowTest, ACancelledPanelPrintsNothing) {
 // No service or no printer: the panel still opens and says why, Enter does nothing, Escape closes
 // it, and the log keeps the service's words.
 TEST_F(PrintPanelFlowTest, WithoutPrinterThePanelSaysWhyAndNothingIsPrinted) {
-    for (const platform::PrinterProblem problem : {platform::PrinterProblem::NoService, platform::PrinterProblem::NoPrinter}) {
+    for (const platform::PrinterProblem problem :
+         {platform::PrinterProblem::NoService, platform::PrinterProblem::NoPrinter}) {
         SCOPED_TRACE(int(problem));
         LogCapture capture;
         printers_ = {{}, problem, "Bad file descriptor"};
@@ -240,7 +245,9 @@ TEST_F(PrintPanelFlowTest, APrinterThatWentAwayOrAFailedJobIsToldAndPrintingGoes
         const std::string told = text.substr(request.size());
         EXPECT_EQ(told.substr(0, std::string(c.logged).size()), c.logged);
         // The message for the player follows the log line.
-        EXPECT_EQ(told.size() > std::string(c.logged).size(), c.result.outcome != platform::PrintOutcome::Printed) << told;
+        EXPECT_EQ(told.size() > std::string(c.logged).size(),
+                  c.result.outcome != platform::PrintOutcome::Printed)
+            << told;
     }
     EXPECT_EQ(printed_.size(), 3u);
 }

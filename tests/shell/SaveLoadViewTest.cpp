@@ -129,8 +129,10 @@ TEST_F(SaveLoadViewTest, ButtonsActWhenLetGoOverThem) {
         const Rect& button = c.overAccept ? view.layout().acceptButton : view.layout().cancelButton;
         const Centre at = centreOf(button);
         view.mouseDown(at.x, at.y, 0);
-        if (c.releaseInside) view.mouseUp(at.x, at.y);
-        else view.mouseUp(at.x, button.top - 40);
+        if (c.releaseInside)
+            view.mouseUp(at.x, at.y);
+        else
+            view.mouseUp(at.x, button.top - 40);
         EXPECT_EQ(dialog.finished(), c.finished);
         EXPECT_EQ(dialog.result(), c.result);
         EXPECT_EQ(written_.size(), c.finished && c.overAccept ? 1u : 0u);

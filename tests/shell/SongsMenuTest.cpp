@@ -180,8 +180,15 @@ const MenuRun menuRuns[] = {
      5,
      false,
      then({"sound a.wav", "cd 2", "cd 2", "sound a.wav", "cd 2"})},
-    {"the last click of a step counts", {at(10, 10, 0), at(75, 75, 0)}, 2, false, then({"sound b.wav", "cd 3"})},
-    {"a run area starts the game", {at(10, 10, 0), at(250, 50, 1), at(75, 75, 2)}, 5, true,
+    {"the last click of a step counts",
+     {at(10, 10, 0), at(75, 75, 0)},
+     2,
+     false,
+     then({"sound b.wav", "cd 3"})},
+    {"a run area starts the game",
+     {at(10, 10, 0), at(250, 50, 1), at(75, 75, 2)},
+     5,
+     true,
      then({"sound a.wav", "cd 2"})},
     {"an area without an action quits", {at(250, 150, 1), at(10, 10, 2)}, 5, false, cleanUp},
     {"an unreadable area ends the list", {at(50, 175, 0)}, 2, false, cleanUp},
@@ -313,9 +320,10 @@ TEST_F(SongsMenuScreens, AWindowRunWithoutCdTracksSaysWhereTheSongsComeFrom) {
     };
     LogCapture log;
     EXPECT_FALSE(runSongsMenu({}, 0, std::nullopt));
-    EXPECT_NE(log.text().find("The songs are audio tracks on the CD; they play from a CD image (.CUE + .BIN): "
-                              "start with --bin <TOVRANK_1.CUE>.\n"),
-              std::string::npos)
+    EXPECT_NE(
+        log.text().find("The songs are audio tracks on the CD; they play from a CD image (.CUE + .BIN): "
+                        "start with --bin <TOVRANK_1.CUE>.\n"),
+        std::string::npos)
         << log.text();
     EXPECT_EQ(events_, then({"sound a.wav", "cd 2"}));
 }

@@ -23,7 +23,8 @@ class BlockFont final : public platform::Font {
                     if (y >= 0 && y < target.height && px >= 0 && px < target.width)
                         target.pixels[size_t(y) * size_t(target.stride) + size_t(px)] = color;
     }
-    void drawLineMask(std::string_view, int32_t, int32_t, const platform::GlyphTarget<uint8_t>&) const override {}
+    void drawLineMask(std::string_view, int32_t, int32_t,
+                      const platform::GlyphTarget<uint8_t>&) const override {}
 
   private:
     int32_t advance_, height_;

@@ -3,7 +3,8 @@
 namespace tovrank::testing {
 
 void ContainerBuilder::put32(std::vector<uint8_t>& out, uint32_t v) const {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(little_ ? v >> (8 * i) : v >> (24 - 8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(little_ ? v >> (8 * i) : v >> (24 - 8 * i)));
 }
 
 void ContainerBuilder::put16(std::vector<uint8_t>& out, uint16_t v) const {
@@ -19,14 +20,16 @@ void ContainerBuilder::put16(std::vector<uint8_t>& out, uint16_t v) const {
 // Codes are written as a 32-bit number in container order: reversed text in XFIR files.
 void ContainerBuilder::putCode(std::vector<uint8_t>& out, const std::string& code) const {
     uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v = (v << 8) | uint8_t(i < int(code.size()) ? code[size_t(i)] : ' ');
+    for (int i = 0; i < 4; ++i)
+        v = (v << 8) | uint8_t(i < int(code.size()) ? code[size_t(i)] : ' ');
     put32(out, v);
 }
 
 void ContainerBuilder::set32(std::vector<uint8_t>& out, size_t at, uint32_t v) const {
     std::vector<uint8_t> bytes;
     put32(bytes, v);
-    for (size_t i = 0; i < 4; ++i) out[at + i] = bytes[i];
+    for (size_t i = 0; i < 4; ++i)
+        out[at + i] = bytes[i];
 }
 
 std::vector<uint8_t> ContainerBuilder::build() const {
@@ -57,7 +60,7 @@ std::vector<uint8_t> ContainerBuilder::build() const {
 
     std::vector<uint8_t> out;
     putCode(out, "RIFX");  // reads "XFIR" when stored little-endian
-    put32(out, 0);  // total length, patched below
+    put32(out, 0);         // total length, patched below
     putCode(out, "MV93");
     putCode(out, "imap");
     put32(out, imapLength);
@@ -75,7 +78,8 @@ std::vector<uint8_t> ContainerBuilder::build() const {
     const size_t entriesAt = out.size();
     out.resize(entriesAt + size_t(entryCount) * entryLength, 0);
 
-    std::vector<Placed> placed = {{"RIFX", 0, 0}, {"imap", imapLength, imapOffset}, {"mmap", mmapLength, mmapOffset}};
+    std::vector<Placed> placed = {
+        {"RIFX", 0, 0}, {"imap", imapLength, imapOffset}, {"mmap", mmapLength, mmapOffset}};
     for (const TestChunk& chunk : all) {
         if (out.size() % 2) out.push_back(0);
         uint32_t offset = uint32_t(out.size());
@@ -84,7 +88,8 @@ std::vector<uint8_t> ContainerBuilder::build() const {
         out.insert(out.end(), chunk.payload.begin(), chunk.payload.end());
         placed.push_back({chunk.fourCC, uint32_t(chunk.payload.size()), offset});
     }
-    for (const RawEntry& raw : raw_) placed.push_back({raw.fourCC, raw.length, raw.offset});
+    for (const RawEntry& raw : raw_)
+        placed.push_back({raw.fourCC, raw.length, raw.offset});
     placed[0].length = uint32_t(out.size() - 8);
 
     for (size_t k = 0; k < placed.size(); ++k) {
@@ -92,10 +97,12 @@ std::vector<uint8_t> ContainerBuilder::build() const {
         putCode(entry, placed[k].code);
         put32(entry, placed[k].length);
         put32(entry, placed[k].offset);
-        for (size_t i = 0; i < entry.size(); ++i) out[entriesAt + k * entryLength + i] = entry[i];
+        for (size_t i = 0; i < entry.size(); ++i)
+            out[entriesAt + k * entryLength + i] = entry[i];
     }
     set32(out, 4, uint32_t(out.size() - 8));
-    while (out.size() < 64) out.push_back(0);
+    while (out.size() < 64)
+        out.push_back(0);
     return out;
 }
 

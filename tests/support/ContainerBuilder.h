@@ -20,7 +20,7 @@ struct TestKey {
 };
 
 class ContainerBuilder {
-public:
+  public:
     explicit ContainerBuilder(bool littleEndian = false) : little_(littleEndian) {}
 
     // Adds a chunk; returns its index in the map (the container's own chunks come first).
@@ -41,7 +41,7 @@ public:
 
     static constexpr uint32_t firstUserIndex = 3;  // RIFX, imap, mmap
 
-private:
+  private:
     struct RawEntry {
         std::string fourCC;
         uint32_t length, offset;
@@ -64,7 +64,8 @@ inline void appendBE16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(uint8_t(v));
 }
 inline void appendBE32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(uint8_t(v >> shift));
 }
 
 }  // namespace tovrank::testing

@@ -23,7 +23,8 @@ inline constexpr bool canLimitFileSize =
 
 // What `action` returned in a child whose writes past `limitBytes` fail (with EFBIG rather than
 // the signal that would end it); nothing when no child could run it to its end.
-inline std::optional<bool> runWithFileSizeLimit(unsigned long limitBytes, const std::function<bool()>& action) {
+inline std::optional<bool> runWithFileSizeLimit(unsigned long limitBytes,
+                                                const std::function<bool()>& action) {
 #ifdef _WIN32
     (void)limitBytes;
     (void)action;
@@ -38,7 +39,8 @@ inline std::optional<bool> runWithFileSizeLimit(unsigned long limitBytes, const 
         _exit(action() ? 0 : 1);
     }
     int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1) return std::nullopt;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        return std::nullopt;
     return WEXITSTATUS(status) == 0;
 #endif
 }

@@ -8,7 +8,7 @@
 namespace tovrank {
 
 class LogCapture {
-public:
+  public:
     LogCapture() : previous_(setLogSink([this](std::string_view text) { text_ += text; })) {}
     ~LogCapture() { setLogSink(std::move(previous_)); }
     LogCapture(const LogCapture&) = delete;
@@ -16,7 +16,7 @@ public:
 
     const std::string& text() const { return text_; }
 
-private:
+  private:
     std::string text_;
     LogSink previous_;
 };

@@ -9,7 +9,7 @@
 namespace tovrank {
 
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::random_device random;
         path_ = std::filesystem::temp_directory_path() / ("tovrank-test-" + std::to_string(random()));
@@ -33,7 +33,7 @@ public:
         return utf8(file);
     }
 
-private:
+  private:
     static std::string utf8(const std::filesystem::path& path) {
         std::u8string text = path.u8string();
         return std::string(text.begin(), text.end());

@@ -62,8 +62,8 @@ class LinuxCdDrive final : public CdDrive {
         entry.cdte_format = CDROM_LBA;
         if (::ioctl(descriptor_, CDROMREADTOCENTRY, &entry) != 0) return std::nullopt;
         if (entry.cdte_addr.lba < 0) return std::nullopt;
-        return CdTocEntry{track == CDROM_LEADOUT ? cdLeadOutTrack : track, (entry.cdte_ctrl & CDROM_DATA_TRACK) == 0,
-                          uint32_t(entry.cdte_addr.lba)};
+        return CdTocEntry{track == CDROM_LEADOUT ? cdLeadOutTrack : track,
+                          (entry.cdte_ctrl & CDROM_DATA_TRACK) == 0, uint32_t(entry.cdte_addr.lba)};
     }
 
     int descriptor_;
@@ -71,7 +71,8 @@ class LinuxCdDrive final : public CdDrive {
 
 bool isAtOrBelow(const std::string& path, const std::string& mountPoint) {
     if (mountPoint == "/") return true;
-    return path.starts_with(mountPoint) && (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
+    return path.starts_with(mountPoint) &&
+           (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
 }
 
 }  // namespace
@@ -82,7 +83,8 @@ std::unique_ptr<CdDrive> openCdDriveHolding(const std::string& path) {
     const CdMount* holder = nullptr;
     const std::vector<CdMount> mounts = cdMounts();
     for (const CdMount& mount : mounts) {
-        if (isAtOrBelow(resolved, mount.mountPoint) && (!holder || mount.mountPoint.size() > holder->mountPoint.size()))
+        if (isAtOrBelow(resolved, mount.mountPoint) &&
+            (!holder || mount.mountPoint.size() > holder->mountPoint.size()))
             holder = &mount;
     }
     if (!holder) return nullptr;

@@ -38,14 +38,18 @@ constexpr int handledSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 unsigned long exceptionCodeFor(int signal, int code) {
     switch (signal) {
-        case SIGSEGV: return 0xC0000005UL;
-        case SIGBUS: return 0x80000002UL;
-        case SIGILL: return 0xC000001DUL;
+        case SIGSEGV:
+            return 0xC0000005UL;
+        case SIGBUS:
+            return 0x80000002UL;
+        case SIGILL:
+            return 0xC000001DUL;
         case SIGFPE:
             if (code == FPE_INTDIV) return 0xC0000094UL;
             if (code == FPE_INTOVF) return 0xC0000095UL;
             return 0xC0000090UL;
-        default: return 0x40000015UL;
+        default:
+            return 0x40000015UL;
     }
 }
 
@@ -56,7 +60,8 @@ void writeLine(const char* format, ...) {
     va_start(args, format);
     int length = vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    if (length > 0) writeStandardErrorRaw(line, size_t(length) < sizeof line ? size_t(length) : sizeof line - 1);
+    if (length > 0)
+        writeStandardErrorRaw(line, size_t(length) < sizeof line ? size_t(length) : sizeof line - 1);
 }
 
 // True when `length` bytes at `address` can be read, without risking a second fault.
@@ -97,7 +102,8 @@ void loadProgramSymbols() {
                 const Elf64_Shdr& strings = sections[section.sh_link];
                 std::vector<Elf64_Sym> symbols(section.sh_size / sizeof(Elf64_Sym));
                 programSymbolNames.resize(strings.sh_size + 1, '\0');
-                if (!readExact(fd, off_t(section.sh_offset), symbols.data(), symbols.size() * sizeof(Elf64_Sym)) ||
+                if (!readExact(fd, off_t(section.sh_offset), symbols.data(),
+                               symbols.size() * sizeof(Elf64_Sym)) ||
                     !readExact(fd, off_t(strings.sh_offset), programSymbolNames.data(), strings.sh_size)) {
                     programSymbolNames.clear();
                     break;
@@ -188,7 +194,8 @@ void installCrashHandler() {
     action.sa_sigaction = &crashReport;
     action.sa_flags = int(SA_SIGINFO | SA_ONSTACK | SA_RESETHAND);  // the same bits in sa_flags' int
     sigemptyset(&action.sa_mask);
-    for (int signal : handledSignals) sigaction(signal, &action, nullptr);
+    for (int signal : handledSignals)
+        sigaction(signal, &action, nullptr);
 }
 
 }  // namespace tovrank::platform

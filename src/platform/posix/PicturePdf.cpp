@@ -29,11 +29,10 @@ std::string picturePdf(const uint32_t* pixels, int32_t width, int32_t height, co
         samples.push_back(char(pixels[i]));
     }
     // PDF measures from the bottom-left corner.
-    const std::string contents = width == 0 ? std::string()
-                                            : "q " + number(page.width) + " 0 0 " + number(page.height) + " " +
-                                                  number(page.x) + " " +
-                                                  number(page.pageHeight - page.y - page.height) +
-                                                  " cm /Picture Do Q\n";
+    const std::string contents =
+        width == 0 ? std::string()
+                   : "q " + number(page.width) + " 0 0 " + number(page.height) + " " + number(page.x) + " " +
+                         number(page.pageHeight - page.y - page.height) + " cm /Picture Do Q\n";
 
     std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     std::vector<size_t> offsets;

@@ -101,7 +101,8 @@ std::string destinationName(const cups_dest_t& dest) {
 
 // Whether the scheduler answers at all: an empty list does not tell "no printer" from "no server".
 bool schedulerAnswers() {
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+    http_t* http =
+        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
     if (!http) return false;
     httpClose(http);
     return true;
@@ -127,7 +128,8 @@ PrintResult printOn(cups_dest_t* dest, const uint32_t* pixels, int32_t width, in
     // The orientation is the page's own shape: an orientation option on top would turn it twice.
     cups_option_t* options = nullptr;
     int optionCount = cupsAddOption(CUPS_MEDIA, media.media, 0, &options);
-    if (copies > 1) optionCount = cupsAddOption(CUPS_COPIES, std::to_string(copies).c_str(), optionCount, &options);
+    if (copies > 1)
+        optionCount = cupsAddOption(CUPS_COPIES, std::to_string(copies).c_str(), optionCount, &options);
     int job = 0;
     const ipp_status_t created = cupsCreateDestJob(connection.http, dest, connection.info, &job,
                                                    documentName.c_str(), optionCount, options);

@@ -17,6 +17,7 @@ struct ProgramOutput {
 std::optional<std::string> findProgramOnPath(const std::string& name);
 // Runs `program` (a path) with `arguments`, its standard input and error on /dev/null, and waits
 // for it; nothing when it could not be started.
-std::optional<ProgramOutput> runProgram(const std::string& program, const std::vector<std::string>& arguments);
+std::optional<ProgramOutput> runProgram(const std::string& program,
+                                        const std::vector<std::string>& arguments);
 
 }  // namespace tovrank::platform

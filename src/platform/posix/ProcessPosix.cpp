@@ -23,14 +23,16 @@ std::optional<std::string> findProgramOnPath(const std::string& name) {
         const std::string folder = end > start ? folders.substr(start, end - start) : ".";
         const std::string candidate = folder + "/" + name;
         struct stat info {};
-        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0)
             return candidate;
         start = end + 1;
     }
     return std::nullopt;
 }
 
-std::optional<ProgramOutput> runProgram(const std::string& program, const std::vector<std::string>& arguments) {
+std::optional<ProgramOutput> runProgram(const std::string& program,
+                                        const std::vector<std::string>& arguments) {
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
@@ -57,8 +59,10 @@ std::optional<ProgramOutput> runProgram(const std::string& program, const std::v
     char block[4096];
     for (;;) {
         const ssize_t got = ::read(pipeEnds[0], block, sizeof block);
-        if (got > 0) output.standardOutput.append(block, size_t(got));
-        else if (got == 0 || errno != EINTR) break;
+        if (got > 0)
+            output.standardOutput.append(block, size_t(got));
+        else if (got == 0 || errno != EINTR)
+            break;
     }
     ::close(pipeEnds[0]);
     int status = 0;

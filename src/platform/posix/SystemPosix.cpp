@@ -57,7 +57,9 @@ std::vector<std::string> commandLineArguments(int argc, char** argv) {
     return std::vector<std::string>(argv + 1, argv + argc);
 }
 
-std::FILE* openFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+std::FILE* openFile(const std::string& path, const char* mode) {
+    return std::fopen(path.c_str(), mode);
+}
 
 std::FILE* createNewFile(const std::string& path) {
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -89,7 +91,9 @@ bool replaceFile(const std::string& from, const std::string& to) {
     return true;
 }
 
-bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
+bool removeFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
 
 bool seekFile(std::FILE* file, uint64_t offset) {
     if (offset > uint64_t(std::numeric_limits<off_t>::max())) return false;
@@ -130,7 +134,8 @@ std::optional<std::string> environmentVariable(const char* name) {
 
 std::optional<std::string> systemTempFolder() {
     std::string folder = environmentVariable("TMPDIR").value_or("/tmp");
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
     return folder;
 }
 
@@ -237,7 +242,9 @@ std::vector<std::string> cdDriveRoots() {
     return roots;
 }
 
-char pathSeparator() { return '/'; }
+char pathSeparator() {
+    return '/';
+}
 
 // The locale variables name the language as "ll_CC.encoding@modifier"; LANGUAGE may list several
 // separated by ':'. "C" and "POSIX" name no language.

@@ -72,7 +72,8 @@ std::vector<std::string> zenityArguments(const std::string& title, const std::ve
 std::vector<std::string> kdialogArguments(const std::string& title, const std::vector<FileFilter>& filters) {
     std::string filterText;
     for (const FileFilter& filter : filters)
-        filterText += (filterText.empty() ? "" : "\n") + spacedPatterns(filter.pattern) + "|" + filter.description;
+        filterText +=
+            (filterText.empty() ? "" : "\n") + spacedPatterns(filter.pattern) + "|" + filter.description;
     return {"--title", title, "--getopenfilename", ".", filterText};
 }
 
@@ -80,13 +81,14 @@ std::vector<std::string> kdialogArguments(const std::string& title, const std::v
 
 // SDL2 has no file dialog: the desktop's dialog program asks instead. Without one, or when the user
 // cancels, the answer is nothing (the caller then names the command line).
-std::optional<std::string> chooseExistingFile(const std::string& title, const std::vector<FileFilter>& filters) {
+std::optional<std::string> chooseExistingFile(const std::string& title,
+                                              const std::vector<FileFilter>& filters) {
     struct DialogProgram {
         const char* name;
         std::vector<std::string> (*arguments)(const std::string&, const std::vector<FileFilter>&);
     };
-    for (const DialogProgram& dialog : {DialogProgram{"zenity", zenityArguments},
-                                        DialogProgram{"kdialog", kdialogArguments}}) {
+    for (const DialogProgram& dialog :
+         {DialogProgram{"zenity", zenityArguments}, DialogProgram{"kdialog", kdialogArguments}}) {
         const std::optional<std::string> program = findProgramOnPath(dialog.name);
         if (!program) continue;
         const std::optional<ProgramOutput> output = runProgram(*program, dialog.arguments(title, filters));

@@ -328,7 +328,9 @@ bool queryDisplayArea(DisplayArea& area) {
     return true;
 }
 
-bool windowBackendBuilt() { return true; }
+bool windowBackendBuilt() {
+    return true;
+}
 
 bool createWindow(const WindowSettings& settings) {
     SdlWindow& state = sdl();

@@ -2,6 +2,8 @@
 // second, frame addresses) and raw reads of audio sectors.
 #include <windows.h>
 #include <winioctl.h>
+
+// After windows.h: it uses the device-control types declared there.
 #include <ntddcdrm.h>
 
 #include <algorithm>
@@ -40,7 +42,8 @@ class WindowsCdDrive final : public CdDrive {
             if (msf < pregapOfFirstTrack) continue;
             const bool leadOut = i == last - first + 1;
             entries.push_back({leadOut ? cdLeadOutTrack : int32_t(track.TrackNumber),
-                               !leadOut && (track.Control & dataTrackControl) == 0, msf - pregapOfFirstTrack});
+                               !leadOut && (track.Control & dataTrackControl) == 0,
+                               msf - pregapOfFirstTrack});
         }
         if (entries.empty() || entries.back().track != cdLeadOutTrack) return std::nullopt;
         return entries;

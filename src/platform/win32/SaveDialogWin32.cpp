@@ -42,11 +42,11 @@ std::string toCodePage(const std::wstring& text, bool& lossy) {
     BOOL usedDefault = FALSE;
     lossy = false;
     if (text.empty()) return {};
-    const int length = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()), nullptr,
-                                           0, "?", &usedDefault);
+    const int length = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()),
+                                           nullptr, 0, "?", &usedDefault);
     std::string narrowText(size_t(length), '\0');
-    WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()), narrowText.data(), length,
-                        "?", &usedDefault);
+    WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()), narrowText.data(),
+                        length, "?", &usedDefault);
     lossy = usedDefault != FALSE;
     return narrowText;
 }
@@ -102,10 +102,11 @@ bool registerDialogClass() {
 
 HWND makeControl(HWND dialog, const wchar_t* className, const std::wstring& text, DWORD style, int x, int y,
                  int width, int height, int id) {
-    HWND control = CreateWindowExW(0, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height,
-                                   dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+    HWND control = CreateWindowExW(0, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width,
+                                   height, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                    GetModuleHandleW(nullptr), nullptr);
-    if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+    if (control)
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
     return control;
 }
 
@@ -118,22 +119,22 @@ HWND makeDialog(DialogRun& run, HWND owner) {
     const int x = (area.left + area.right - dialogWidth) / 2;
     const int y = (area.top + area.bottom - height) / 2;
     HWND dialog = CreateWindowExW(0, dialogClassName, fromCodePage(driver.title()).c_str(),
-                                  WS_POPUP | WS_BORDER | WS_SYSMENU | WS_DLGFRAME, x, y, dialogWidth, height, owner,
-                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+                                  WS_POPUP | WS_BORDER | WS_SYSMENU | WS_DLGFRAME, x, y, dialogWidth, height,
+                                  owner, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!dialog) return nullptr;
     SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&run));
 
     run.list = makeControl(dialog, L"LISTBOX", L"",
-                           WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_USETABSTOPS, 10, 10, 334, 300,
-                           listId);
+                           WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_USETABSTOPS, 10, 10, 334,
+                           300, listId);
     for (int index = 0; index < 16; ++index)
         SendMessageW(run.list, LB_ADDSTRING, 0,
                      reinterpret_cast<LPARAM>(fromCodePage(driver.slotLine(index)).c_str()));
     SendMessageW(run.list, LB_SETCURSEL, WPARAM(driver.selectedIndex()), 0);
     if (!loading) {
         makeControl(dialog, L"STATIC", fromCodePage(driver.nameLabel()), 0, 10, 320, 50, 20, -1);
-        run.edit = makeControl(dialog, L"EDIT", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 60, 316, 284, 24,
-                               editId);
+        run.edit = makeControl(dialog, L"EDIT", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 60, 316, 284,
+                               24, editId);
         SendMessageW(run.edit, EM_SETLIMITTEXT, nameBoxLimit, 0);
     }
     const int buttonTop = loading ? 316 : 350;
@@ -156,8 +157,10 @@ void settleAccept(DialogRun& run) {
         const std::string name = toCodePage(buffer, lossy);
         // A character the INI's code page cannot hold would be lost: the name stays for the player to mend.
         refused = lossy;
-        if (refused) driver.refuseName();
-        else driver.setEditText(name);
+        if (refused)
+            driver.refuseName();
+        else
+            driver.setEditText(name);
     }
     if (!refused) driver.accept();
     while (driver.takeBeep())
@@ -190,8 +193,10 @@ bool runSystemSaveDialog(SaveDialogDriver& driver) {
             DispatchMessageW(&message);
         }
         if (!run.done) continue;
-        if (run.accepted) settleAccept(run);
-        else driver.cancel();
+        if (run.accepted)
+            settleAccept(run);
+        else
+            driver.cancel();
     }
     if (owner) EnableWindow(owner, TRUE);
     SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
