@@ -17,6 +17,7 @@
 #include "lingo/Builtins.h"
 #include "lingo/Chunks.h"
 #include "lingo/Runtime.h"
+#include "lingo/Symbols.h"
 #include "shell/HeadlessInput.h"
 #include "shell/InputQueue.h"
 #include "shell/MainLoop.h"
