@@ -184,8 +184,9 @@ SavedGameSlots readSavedGameSlots(const std::string& iniPath) {
     for (int32_t slot = 1; slot <= savedGameSlotCount; ++slot) {
         std::string name = iniString(text, savedGamesSection, slotKey(slot), "");
         if (name.size() > storedSlotNameLimit) {
-            logPrintf("[opslaan] naam van GAME%d is langer dan %zu tekens; ingekort getoond\n", slot,
-                      storedSlotNameLimit);
+            // %llu, not %zu: the Windows build checks formats as the system's printf reads them.
+            logPrintf("[opslaan] naam van GAME%d is langer dan %llu tekens; ingekort getoond\n", slot,
+                      static_cast<unsigned long long>(storedSlotNameLimit));
             name = boundedCopy(name, storedSlotNameLimit);
         }
         slots.names[size_t(slot - 1)] = std::move(name);

@@ -303,7 +303,7 @@ LingoValue sendToObject(const LingoValue& object, LingoValue* arguments, int cou
     if (!isFactoryObject(*instance)) return LingoValue();
     if (FactoryMethod predefined = findFactoryMethod(method)) {
         // Keeps the object alive while a method may drop the last variable that holds it.
-        LingoValue held = object;
+        const LingoValue held = object;  // NOLINT(performance-unnecessary-copy-initialization)
         return predefined(*instance, {arguments, size_t(count)});
     }
     return LingoValue();

@@ -144,21 +144,22 @@ std::unique_ptr<Movie> loadMovie(const std::string& path) {
 
 std::unique_ptr<Movie> loadMovieFromFile(std::shared_ptr<ChunkFile> file) {
     auto movie = std::make_unique<Movie>();
-    const std::string& path = file->path;
+    movie->file = std::move(file);
+    const ChunkFile& chunks = *movie->file;
+    const std::string& path = chunks.path;
     movie->path = path;
     movie->name = movieNameOf(path);
-    movie->file = file;
     const std::string folder = folderOf(path);
 
     int32_t firstMember = 1;
     readConfiguration(*movie, firstMember);
 
     movie->score =
-        decodeScore(chunkPayload(*file, findOwnedChunk(*file, ChunkFile::movieOwner, fourCC("VWSC"))));
-    Bytes labels = chunkPayload(*file, findOwnedChunk(*file, ChunkFile::movieOwner, fourCC("VWLB")));
+        decodeScore(chunkPayload(chunks, findOwnedChunk(chunks, ChunkFile::movieOwner, fourCC("VWSC"))));
+    Bytes labels = chunkPayload(chunks, findOwnedChunk(chunks, ChunkFile::movieOwner, fourCC("VWLB")));
     if (labels.size() >= 2) movie->labels = decodeLabels(labels);
 
-    Bytes castList = chunkPayload(*file, findOwnedChunk(*file, ChunkFile::movieOwner, fourCC("MCsL")));
+    Bytes castList = chunkPayload(chunks, findOwnedChunk(chunks, ChunkFile::movieOwner, fourCC("MCsL")));
     std::vector<CastListEntry> entries;
     if (castList.size() >= minimumCastListLength) entries = readCastList(castList);
     for (size_t l = 0; l < entries.size(); ++l)
@@ -166,7 +167,7 @@ std::unique_ptr<Movie> loadMovieFromFile(std::shared_ptr<ChunkFile> file) {
             createListedCastLib(*movie, folder, entries[l], int32_t(l + 1), firstMember));
 
     if (movie->castLibs.empty()) {
-        movie->castLibs.push_back(createCastLib(file, firstMember, 1, ChunkFile::movieOwner));
+        movie->castLibs.push_back(createCastLib(movie->file, firstMember, 1, ChunkFile::movieOwner));
         movie->castLibs.back()->name = CastLib::internalName;
     }
     return movie;

@@ -145,9 +145,9 @@ int32_t nearestPaletteIndex(const PaletteTable& palette, uint32_t rgb) {
     int32_t best = 0;
     int32_t bestDistance = INT32_MAX;
     for (int32_t i = 0; i < 256; ++i) {
-        const int32_t dr = palette[size_t(3 * i)] - red;
-        const int32_t dg = palette[size_t(3 * i + 1)] - green;
-        const int32_t db = palette[size_t(3 * i + 2)] - blue;
+        const int32_t dr = palette[3 * size_t(i)] - red;
+        const int32_t dg = palette[3 * size_t(i) + 1] - green;
+        const int32_t db = palette[3 * size_t(i) + 2] - blue;
         const int32_t distance = dr * dr + dg * dg + db * db;
         if (distance < bestDistance) {
             best = i;

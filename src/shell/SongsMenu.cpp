@@ -198,7 +198,7 @@ void drawSongsScreen(const SongsPicture& picture, std::vector<uint32_t>& screen)
     for (int32_t y = top; y < bottom; ++y) {
         const uint32_t* from =
             picture.pixels.data() + size_t(y - y0) * size_t(picture.width) + size_t(left - x0);
-        std::copy(from, from + (right - left), screen.begin() + std::ptrdiff_t(y * stageWidth + left));
+        std::copy(from, from + (right - left), screen.begin() + std::ptrdiff_t(y) * stageWidth + left);
     }
 }
 

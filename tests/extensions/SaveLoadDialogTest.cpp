@@ -320,8 +320,9 @@ TEST_F(SavedGamesTest, AWriteThatFailsPartWayKeepsTheOldFile) {
     const std::string before = "[Saved games]\r\nGAME1=" + std::string(40, 'a') + "\r\n";
     writeIni(before);
     const std::string path = iniPath();
-    const std::optional<bool> written = runWithFileSizeLimit(
-        before.size() + 4, [&] { return writeSavedGameSlot(path, 2, std::string(40, 'b')); });
+    const std::optional<bool> written =
+        runWithFileSizeLimit(static_cast<unsigned long>(before.size() + 4),
+                             [&] { return writeSavedGameSlot(path, 2, std::string(40, 'b')); });
     ASSERT_TRUE(written);
     EXPECT_FALSE(*written);
     EXPECT_EQ(savedFile("TRALUM.INI"), before);

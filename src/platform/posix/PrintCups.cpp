@@ -4,6 +4,7 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -48,7 +49,7 @@ int defaultPixelsPerInch(http_t* http, cups_dest_t* dest, cups_dinfo_t* info) {
     int down = 0;
     ipp_res_t units = IPP_RES_PER_INCH;
     const int across = ippGetResolution(attribute, 0, &down, &units);
-    const int perInch = units == IPP_RES_PER_CM ? int(across * 2.54 + 0.5) : across;
+    const int perInch = units == IPP_RES_PER_CM ? int(std::lround(across * 2.54)) : across;
     return perInch > 0 ? perInch : fallbackPixelsPerInch;
 }
 
