@@ -31,6 +31,8 @@ void crashWithReport() {
 // death tests there match with GoogleTest's simple expressions (no groups, no bracket classes).
 TEST(CrashReportDeathTest, AccessViolationLogsCodeAndFrames) {
     EXPECT_DEATH(crashWithReport(), "\\[crash\\] code c0000005\n\\[crash\\]   ");
+    // The load address, for reading bare frame addresses against the program's debug file.
+    EXPECT_DEATH(crashWithReport(), "\n\\[crash\\] programma geladen op ");
 }
 #else
 TEST(CrashReportDeathTest, AccessViolationLogsCodeAndFrames) {

@@ -94,9 +94,6 @@ LONG WINAPI crashReport(EXCEPTION_POINTERS* exception) {
     const EXCEPTION_RECORD* record = exception ? exception->ExceptionRecord : nullptr;
     const CONTEXT* context = exception ? exception->ContextRecord : nullptr;
     writeLine("[crash] code %08lx\n", record ? static_cast<unsigned long>(record->ExceptionCode) : 0UL);
-    // Where the program was loaded: a shipped program keeps its symbols in a file beside it, so a bare
-    // frame address is read as (address - this base + the image base) against that file.
-    writeLine("[crash] programma geladen op %p\n", static_cast<void*>(GetModuleHandleW(nullptr)));
 
     HANDLE process = GetCurrentProcess();
     SymSetOptions(SYMOPT_UNDNAME | SYMOPT_DEFERRED_LOADS | SYMOPT_LOAD_LINES | SYMOPT_FAIL_CRITICAL_ERRORS);
@@ -124,6 +121,9 @@ LONG WINAPI crashReport(EXCEPTION_POINTERS* exception) {
         if (next <= fp) break;  // the chain must climb the stack; anything else is garbage
         fp = next;
     }
+    // After the frames, where the program was loaded: a shipped program keeps its symbols in a file
+    // beside it, so a bare frame address is read as (address - this base + the image base) there.
+    writeLine("[crash] programma geladen op %p\n", static_cast<void*>(GetModuleHandleW(nullptr)));
     FlushFileBuffers(GetStdHandle(STD_ERROR_HANDLE));
     return EXCEPTION_EXECUTE_HANDLER;
 }
