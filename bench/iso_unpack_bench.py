@@ -15,15 +15,15 @@ unpack no slower than xorriso, the raw unpack within 1.5x of the copy.
 
 import argparse
 import hashlib
-import os
 import random
-import resource
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
 from pathlib import Path
+
+from child_cpu import child_cpu_seconds
 
 SECTOR = 2048
 RAW_SECTOR = 2352
@@ -80,12 +80,7 @@ def tree_digest(root):
 
 
 def cpu_seconds(argv, cwd=None):
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    result = subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=cwd)
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    if result.returncode != 0:
-        sys.exit(f"iso_unpack_bench: {argv[0]} failed ({result.returncode}): {result.stderr.decode()[-500:]}")
-    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return child_cpu_seconds(argv, "iso_unpack_bench", cwd=cwd)
 
 
 def main():

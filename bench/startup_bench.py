@@ -10,23 +10,18 @@ For where the time goes, run the same command under `valgrind --tool=callgrind`.
 
 import argparse
 import os
-import resource
 import statistics
-import subprocess
 import sys
 import tempfile
 from pathlib import Path
+
+from child_cpu import child_cpu_seconds
 
 GOAL_MS = 20
 
 
 def cpu_seconds(argv, env):
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    result = subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    if result.returncode != 0:
-        sys.exit(f"startup_bench: {argv[0]} failed with status {result.returncode}")
-    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return child_cpu_seconds(argv, "startup_bench", env=env)
 
 
 def median_ms(argv, env, runs):
