@@ -28,9 +28,9 @@ DialogFrame centredDialogFrame(int32_t width, int32_t height) {
 }
 
 void Canvas::fill(const Rect& r, uint32_t color) const {
-    for (int32_t y = std::max(r.top, 0); y < std::min(r.bottom, height); ++y)
-        for (int32_t x = std::max(r.left, 0); x < std::min(r.right, width); ++x)
-            pixels[size_t(y) * size_t(width) + size_t(x)] = color;
+    const Rect inside = r.intersection(Rect::at({}, image.size()));
+    for (int32_t y = inside.top; y < inside.bottom; ++y)
+        std::fill(image.row(y) + inside.left, image.row(y) + inside.right, color);
 }
 
 void Canvas::frame(const Rect& r, uint32_t topLeft, uint32_t bottomRight) const {
@@ -53,13 +53,11 @@ void Canvas::sunken(const Rect& r) const {
 void Canvas::text(const platform::Font* font, std::string_view line, int32_t x, int32_t top, uint32_t color,
                   const Rect& clip) const {
     if (!font || line.empty()) return;
-    const int32_t left = std::max(clip.left, 0), upper = std::max(clip.top, 0);
-    const int32_t right = std::min(clip.right, width);
-    const int32_t lower = std::min(clip.bottom, height);
-    if (right <= left || lower <= upper) return;
-    platform::GlyphTarget<uint32_t> target{pixels + size_t(upper) * size_t(width) + size_t(left),
-                                           right - left, lower - upper, width};
-    font->drawLine(line, x - left, top - upper, color, target);
+    const Rect inside = clip.intersection(Rect::at({}, image.size()));
+    if (inside.empty()) return;
+    platform::GlyphTarget<uint32_t> target{image.row(inside.top) + inside.left, inside.width(),
+                                           inside.height(), image.stride};
+    font->drawLine(line, x - inside.left, top - inside.top, color, target);
 }
 
 int32_t dialogLineHeight(const platform::Font* font) {

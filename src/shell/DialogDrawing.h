@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/Geometry.h"
+#include "base/Image.h"
 #include "platform/Fonts.h"
 
 namespace tovrank {
@@ -34,10 +35,9 @@ struct DialogFrame {
 // A box of the given size centred on the 640 x 480 stage.
 DialogFrame centredDialogFrame(int32_t width, int32_t height);
 
-// A picture to draw into (0xAARRGGBB, rows back to back), everything clipped to it.
+// A picture to draw into (0xAARRGGBB), everything clipped to it.
 struct Canvas {
-    uint32_t* pixels;
-    int32_t width, height;
+    ImageView image;
 
     void fill(const Rect& r, uint32_t color) const;
     void frame(const Rect& r, uint32_t topLeft, uint32_t bottomRight) const;

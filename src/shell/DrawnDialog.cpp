@@ -101,8 +101,9 @@ void runDrawnDialog(DrawnDialog& dialog) {
         }
         dialog.sound();
         canvas = background;
-        dialog.draw(canvas.data(), stageWidth, stageHeight);
-        platform::showStageImage(ConstImageView(canvas.data(), stageWidth, stageHeight), currentStageRect());
+        const ImageView picture(canvas.data(), stageWidth, stageHeight);
+        dialog.draw(picture);
+        platform::showStageImage(picture, currentStageRect());
         platform::sleepMilliseconds(pollInterval);
     }
     // A double click ends the dialog with the button still down: its release belongs to the dialog,

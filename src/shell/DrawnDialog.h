@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/Image.h"
 #include "platform/Window.h"
 
 namespace tovrank {
@@ -27,7 +28,7 @@ class DrawnDialog {
     // Sounds the beeps the dialog asked for since the last frame.
     virtual void sound() = 0;
     // Draws the dialog into a 640 x 480 stage picture (0xAARRGGBB, rows back to back).
-    virtual void draw(uint32_t* pixels, int32_t width, int32_t height) const = 0;
+    virtual void draw(const ImageView& picture) const = 0;
 };
 
 // A drawn dialog made of a view (clicks, keys, drawing) and its model (its end and its beeps).
@@ -46,9 +47,7 @@ class DrawnView final : public DrawnDialog {
         while (model_.takeBeep())
             warningBeep();
     }
-    void draw(uint32_t* pixels, int32_t width, int32_t height) const override {
-        view_.draw(pixels, width, height);
-    }
+    void draw(const ImageView& picture) const override { view_.draw(picture); }
 
   private:
     View& view_;

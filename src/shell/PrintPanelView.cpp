@@ -223,8 +223,8 @@ void PrintPanelView::drawChoice(const Canvas& canvas, const Rect& r, std::string
                 dialogColors::text, r);
 }
 
-void PrintPanelView::draw(uint32_t* pixels, int32_t width, int32_t height) const {
-    const Canvas canvas{pixels, width, height};
+void PrintPanelView::draw(const ImageView& picture) const {
+    const Canvas canvas{picture};
     const PrintPanelLayout& l = layout_;
     const PrintPanelTexts& texts = panel_.texts();
     const int32_t lineHeight = dialogLineHeight(font_);

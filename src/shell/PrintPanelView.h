@@ -50,8 +50,8 @@ class PrintPanelView {
     // Positive notches scroll the printer list up.
     void wheel(int32_t notches);
 
-    // Draws the panel into a 640 x 480 stage picture (0xAARRGGBB, rows back to back).
-    void draw(uint32_t* pixels, int32_t width, int32_t height) const;
+    // Draws the panel into a 640 x 480 stage picture (0xAARRGGBB).
+    void draw(const ImageView& picture) const;
 
   private:
     enum class Pressed { None, Print, Cancel, CloseBox, Fewer, More };

@@ -207,8 +207,8 @@ void SaveLoadView::keyDown(KeyId key, int32_t character) {
     keepCaretVisible();
 }
 
-void SaveLoadView::draw(uint32_t* pixels, int32_t width, int32_t height) const {
-    const Canvas canvas{pixels, width, height};
+void SaveLoadView::draw(const ImageView& picture) const {
+    const Canvas canvas{picture};
     const SaveLoadLayout& l = layout_;
     const SaveLoadTexts& texts = dialog_.texts();
     const int32_t lineHeight = dialogLineHeight(font_);

@@ -47,8 +47,8 @@ class SaveLoadView {
     // The wheel scrolls the list three lines per notch; positive notches scroll up.
     void wheel(int32_t notches);
 
-    // Draws the dialog into a 640 x 480 stage picture (0xAARRGGBB, rows back to back).
-    void draw(uint32_t* pixels, int32_t width, int32_t height) const;
+    // Draws the dialog into a 640 x 480 stage picture (0xAARRGGBB).
+    void draw(const ImageView& picture) const;
 
   private:
     enum class Pressed { None, Accept, Cancel, CloseBox };

@@ -78,7 +78,7 @@ int32_t unpackBarFill(const UnpackStatus& status) {
 
 void drawUnpackProgress(uint32_t* pixels, const platform::Font* font, std::string_view line,
                         const UnpackStatus& status) {
-    const Canvas canvas{pixels, unpackWindowWidth, unpackWindowHeight};
+    const Canvas canvas{ImageView(pixels, unpackWindowWidth, unpackWindowHeight)};
     const Rect whole = Rect::fromSize(0, 0, unpackWindowWidth, unpackWindowHeight);
     canvas.fill(whole, dialogColors::face);
     canvas.text(font, line, margin, 14, dialogColors::text, whole);

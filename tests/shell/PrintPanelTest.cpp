@@ -340,7 +340,7 @@ TEST(PrintPanelTest, ThePanelMatchesItsGoldenImages) {
         view.keyDown(KeyId::Digit0, '2');
         testing::ArgbImage image{stageWidth, stageHeight,
                                  std::vector<uint32_t>(size_t(stageWidth * stageHeight), 0xFF336699)};
-        view.draw(image.pixels.data(), image.width, image.height);
+        view.draw(ImageView(image.pixels.data(), image.width, image.height));
 
         // What the golden image shows, checked on its own.
         const PrintPanelLayout& l = view.layout();

@@ -212,7 +212,7 @@ TEST_F(SaveLoadViewTest, DrawsTheBoxListSelectionNameAndCaret) {
     for (char c : std::string("Hoi"))
         view.keyDown(KeyId::Unknown, c);
     std::vector<uint32_t> pixels(size_t(stageWidth) * stageHeight, 0xFF00FF00);
-    view.draw(pixels.data(), stageWidth, stageHeight);
+    view.draw(ImageView(pixels.data(), stageWidth, stageHeight));
     auto at = [&](int32_t x, int32_t y) { return pixels[size_t(y) * stageWidth + size_t(x)]; };
     const SaveLoadLayout& l = view.layout();
     EXPECT_EQ(at(l.window.left - 1, l.window.top + 50), 0xFF00FF00u) << "the stage around the box stays";
@@ -240,7 +240,7 @@ TEST_F(SaveLoadViewTest, ALongNameScrollsTheEditBoxToKeepTheCaretInside) {
         view.keyDown(KeyId::Unknown, 'W');
     EXPECT_EQ(dialog.editText().size(), 40u);
     std::vector<uint32_t> pixels(size_t(stageWidth) * stageHeight, 0);
-    view.draw(pixels.data(), stageWidth, stageHeight);
+    view.draw(ImageView(pixels.data(), stageWidth, stageHeight));
     const SaveLoadLayout& l = view.layout();
     const int32_t textTop = l.editBox.top + (l.editBox.height() - 12) / 2;
     // The caret sits inside the box near its right edge, and nothing is drawn past the border.
