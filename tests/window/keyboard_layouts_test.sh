@@ -26,10 +26,8 @@ if [ "$under_wine" = wine ]; then
     start_wine_prefix
     run_tests() { timeout 60 "$wine" "$platform_tests" "$@"; }
 else
-    rm -rf "$work"
-    mkdir -p "$work/home" || fail "cannot create $work"
-    trap stop_x_session EXIT
-    trap 'exit 1' INT TERM HUP
+    new_work_folder
+    clean_up_with stop_x_session
     run_tests() { timeout 60 "$platform_tests" "$@"; }
 fi
 start_x_session 70 79

@@ -27,14 +27,12 @@ command -v pdfinfo >/dev/null 2>&1 || fail "pdfinfo is missing: install the pack
 [ -x "$tovrank" ] || fail "no tovrank program at $tovrank"
 [ -f "$game/start.dxr" ] || fail "no generated movie at $game (target playback_fixtures)"
 
-rm -rf "$work"
-mkdir -p "$work/home" || fail "cannot create $work"
+new_work_folder
 stop_all() {
     [ -n "$cupsd_pid" ] && kill -TERM "$cupsd_pid" 2>/dev/null
     stop_x_session
 }
-trap stop_all EXIT
-trap 'exit 1' INT TERM HUP
+clean_up_with stop_all
 
 # start_private_cups: cupsd on $work/cups/cups.sock with the queues paper (the default) and ink.
 cups="$work/cups"
@@ -95,9 +93,7 @@ CONF
 start_x_session 90 99
 start_private_cups
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy
+use_window_settings
 
 CUPS_SERVER="$cups/cups.sock" HOME="$work/home" XDG_DATA_HOME="$work/home" XDG_CONFIG_HOME="$work/home" \
     LANG=C LANGUAGE= "$tovrank" --scale 1 "$game" >"$work/tovrank.log" 2>&1 &

@@ -26,17 +26,13 @@ require_x_tools
 [ -x "$tovrank" ] || fail "no tovrank program at $tovrank"
 [ -f "$game/start.dxr" ] || fail "no generated game at $game (target playback_fixtures)"
 
-rm -rf "$work"
-mkdir -p "$work/home" || fail "cannot create $work"
-trap stop_x_session EXIT
-trap 'exit 1' INT TERM HUP
+new_work_folder
+clean_up_with stop_x_session
 
 start_x_session 90 99
 
 # SDL and X11 keep allocations until exit that a sanitizer build would call leaks: not ours to judge here.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy
+use_window_settings
 
 if [ -n "$platform_tests" ]; then
     timeout 60 "$platform_tests" --gtest_filter='WindowSdlTest.*' >"$work/window_tests.log" 2>&1 ||

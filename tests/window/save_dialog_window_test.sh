@@ -22,16 +22,12 @@ require_x_tools
 [ -x "$tovrank" ] || fail "no tovrank program at $tovrank"
 [ -f "$game/start.dxr" ] || fail "no generated movie at $game (target playback_fixtures)"
 
-rm -rf "$work"
-mkdir -p "$work/home" || fail "cannot create $work"
-trap stop_x_session EXIT
-trap 'exit 1' INT TERM HUP
+new_work_folder
+clean_up_with stop_x_session
 
 start_x_session 90 99
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy
+use_window_settings
 ini="$work/home/TovrankRE/TRALUM.INI"
 
 HOME="$work/home" XDG_DATA_HOME="$work/home" XDG_CONFIG_HOME="$work/home" LANG=C LANGUAGE= \

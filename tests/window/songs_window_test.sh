@@ -23,8 +23,7 @@ require_x_tools
 [ -x "$tovrank" ] || fail "no tovrank program at $tovrank"
 [ -f "$game/start.dxr" ] || fail "no generated game at $game (target playback_fixtures)"
 
-rm -rf "$work"
-mkdir -p "$work/home" "$work/disc" || fail "cannot create $work"
+new_work_folder "$work/disc"
 cp -R "$game" "$work/disc/game" || fail "cannot copy the game"
 
 # The disc: a data track of 20 sectors and one second of tone as track 2, in the image the default
@@ -50,12 +49,10 @@ with open(f"{work}/disc/game/Liedjes.ini", "w") as ini:
     ini.write("[startup]\nhotspot1=0,0,100,100\naction1=music\nobject1=1\n")
 PY
 
-trap stop_x_session EXIT
-trap 'exit 1' INT TERM HUP
+clean_up_with stop_x_session
 start_x_session 110 119
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-unset SDL_VIDEODRIVER
+use_window_settings
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/output.raw"
 HOME="$work/home" XDG_DATA_HOME="$work/home" XDG_CONFIG_HOME="$work/home" \
     "$tovrank" --scale 1 --songs "$work/disc/game" >"$work/tovrank.log" 2>&1 &

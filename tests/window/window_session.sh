@@ -34,6 +34,26 @@ require_x_tools() {
     done
 }
 
+# new_work_folder [FOLDER...]: $work emptied, with $work/home (the program's HOME) and the folders named.
+new_work_folder() {
+    rm -rf "$work"
+    mkdir -p "$work/home" "$@" || fail "cannot create $work"
+}
+
+# clean_up_with COMMAND: runs COMMAND when the script ends, also when it is interrupted.
+clean_up_with() {
+    trap "$1" EXIT
+    trap 'exit 1' INT TERM HUP
+}
+
+# use_window_settings: the program in a real SDL window: no leak report at its end (the X and audio
+# libraries keep what they allocated), SDL's own video driver, no sound device.
+use_window_settings() {
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    unset SDL_VIDEODRIVER
+    export SDL_AUDIODRIVER=dummy
+}
+
 # wait_until SECONDS COMMAND...: runs COMMAND every tenth of a second until it succeeds or time is up.
 wait_until() {
     deadline=$(($(date +%s) + $1))
@@ -223,8 +243,7 @@ start_wine_prefix() {
     wine=${WINE:-$(first_program /usr/lib/wine/wine64 wine64 wine)} || fail "wine is missing: install the package wine64"
     wineserver=${WINESERVER:-$(first_program /usr/lib/wine/wineserver64 wineserver)} ||
         fail "wineserver is missing: install the package wine64"
-    rm -rf "$work"
-    mkdir -p "$work/home" "$work/prefix-tmp" || fail "cannot create $work"
+    new_work_folder "$work/prefix-tmp"
     work=$(cd "$work" && pwd)
 
     export WINEPREFIX="$work/prefix"
@@ -234,8 +253,7 @@ start_wine_prefix() {
     # No Mono or Gecko installer prompts while the prefix is made, no desktop menu entries.
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     export HOME="$work/home"
-    trap stop_wine_session EXIT
-    trap 'exit 1' INT TERM HUP
+    clean_up_with stop_wine_session
 
     (unset DISPLAY WAYLAND_DISPLAY && "$wine" wineboot --init </dev/null >"$work/wineboot.log" 2>&1) ||
         fail "wineboot could not make the prefix (see $work/wineboot.log)"
