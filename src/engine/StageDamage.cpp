@@ -21,14 +21,15 @@ struct DrawnSprite {
     bool alwaysRedrawn = false;  // its picture may change without any of the fields below changing
     const CastMember* member = nullptr;
     const void* picture = nullptr;
+    uint64_t revision = 0;  // of a field's picture
     int32_t ink = 0, foreColor = 0, backColor = 0, blend = 0, detail = 0;
     Rect area{};  // on the stage, clipped to it
 
     bool sameAs(const DrawnSprite& other) const {
         return present == other.present && member == other.member && picture == other.picture &&
-               ink == other.ink && foreColor == other.foreColor && backColor == other.backColor &&
-               blend == other.blend && detail == other.detail && area.left == other.area.left &&
-               area.top == other.area.top && area.right == other.area.right &&
+               revision == other.revision && ink == other.ink && foreColor == other.foreColor &&
+               backColor == other.backColor && blend == other.blend && detail == other.detail &&
+               area.left == other.area.left && area.top == other.area.top && area.right == other.area.right &&
                area.bottom == other.area.bottom;
     }
 };
@@ -119,8 +120,8 @@ bool describeSprite(MovieContext& context, int32_t channel, int32_t focusedChann
             break;
         case MemberType::field:
         case MemberType::button: {
-            // A field's picture changes with its text and caret, and may be larger than the sprite.
-            drawn.alwaysRedrawn = true;
+            // A field's picture changes with its text and caret (its revision tells), and may be
+            // larger than the sprite.
             DecodedText* text = decodeText(*castLib, *member);
             const bool caret = channel == focusedChannel && caretPhase;
             const TextImage* image =
@@ -129,6 +130,8 @@ bool describeSprite(MovieContext& context, int32_t channel, int32_t focusedChann
                 rect = Rect{};
                 break;
             }
+            drawn.picture = image;
+            drawn.revision = image->revision;
             rect = {rect.left, rect.top, rect.left + image->width, rect.top + image->height};
             break;
         }

@@ -148,11 +148,15 @@ const TextImage* textImageFor(TextImageCache& cache, DecodedText& text, const Ar
         if (needed > 0) text.boxHeight = needed;
     }
     const TextBox box = textBoxOf(text);
-    if (text.decoded || image.pixels.empty() || image.width != box.width() || image.height != box.height()) {
+    const bool changed = text.decoded;
+    text.decoded = false;
+    const bool redrawn = changed && !(text == image.builtText && palette == image.builtPalette);
+    if (redrawn || image.pixels.empty() || image.width != box.width() || image.height != box.height()) {
         image.otherCaretPixels.clear();
         buildTextImage(text, palette, caret, image);
         image.builtPalette = palette;
-        text.decoded = false;
+        image.builtText = text;
+        image.revision = ++cache.revisions;
     } else if (image.caretShown != caret) {
         std::vector<uint32_t> shown = std::move(image.pixels);
         const ArgbPalette shownPalette = image.builtPalette;
@@ -165,6 +169,7 @@ const TextImage* textImageFor(TextImageCache& cache, DecodedText& text, const Ar
         image.builtPalette = palette;
         image.otherCaretPixels = std::move(shown);
         image.otherCaretPalette = shownPalette;
+        image.revision = ++cache.revisions;
     }
     return &image;
 }

@@ -1,7 +1,9 @@
 // Rendered images of field and button members: the text with its box, background, border, margin,
 // text shadow and box shadow, kept per text record and rebuilt only when the text changed (its
-// `decoded` flag), its size changed or the caret appeared or went. A full cache makes room by
-// dropping the picture drawn longest ago; it is rendered again, the same, when its text shows again.
+// `decoded` flag raised by a change that made it differ from what was drawn: a script that puts the
+// same text into a field on every frame costs nothing), its size changed or the caret appeared or went. A
+// full cache makes room by dropping the picture drawn longest ago; it is rendered again, the same, when its
+// text shows again.
 #pragma once
 
 #include <cstddef>
@@ -10,10 +12,9 @@
 #include <vector>
 
 #include "engine/PaletteFade.h"
+#include "moviefiles/Text.h"
 
 namespace tovrank {
-
-struct DecodedText;
 
 // Pixels are 0xAARRGGBB with three kinds of alpha: 0xFF drawn, 0x01 the box background (left out by
 // the inks that leave backgrounds out), 0 transparent (the corners beside the box shadow).
@@ -23,17 +24,20 @@ struct TextImage {
     int32_t height = 0;
     bool caretShown = false;
     uint64_t lastUsed = 0;  // the cache's use count when it was last asked for
+    uint64_t revision = 0;  // changes whenever `pixels` change (unique across the cache's pictures)
     // The same text with the caret in its other state, kept while the text, its size and the palette
     // stay the same: a blinking caret swaps the two instead of rendering the text again.
     std::vector<uint32_t> otherCaretPixels;
     ArgbPalette otherCaretPalette{};
     ArgbPalette builtPalette{};  // the palette `pixels` were rendered with
+    DecodedText builtText;       // the text `pixels` were rendered from (its `decoded` flag clear)
 };
 
 struct TextImageCache {
     static constexpr size_t capacity = 512;
     std::unordered_map<const DecodedText*, TextImage> entries;
     uint64_t uses = 0;
+    uint64_t revisions = 0;
 };
 
 inline constexpr uint32_t backgroundAlpha = 0x01000000;

@@ -38,6 +38,9 @@ struct DecodedText {
     int32_t boxType = 0;  // 0: the box grows to fit the text
     int32_t textShadow = 0;
     uint32_t backColor = 0xFFFFFF;
+
+    // Every member, the `decoded` flag included.
+    bool operator==(const DecodedText&) const = default;
 };
 
 // A rich-text picture larger than this is corrupt (the game's stage is 640 x 480).

@@ -90,6 +90,14 @@ TEST_F(StageDamageTest, EveryChangeComposesLikeTheWholeStage) {
              text.text = "abcdef";
              text.decoded = true;
          }},
+        {"the same text is put into the field again",
+         [&] { movies.movie.castLibs[0]->members[4].textCache->decoded = true; }},
+        {"the field's border changes",
+         [&] {
+             DecodedText& text = *movies.movie.castLibs[0]->members[4].textCache;
+             text.borderSize = 2;
+             text.decoded = true;
+         }},
         {"the stage colour changes", [] { stage().stageColor = 90; }},
         {"the palette changes", [] { stage().currentPalette[30] = 0xFF; }},  // entry 10
         {"a window opens", [&] { openWindow(); }},
@@ -110,11 +118,22 @@ TEST_F(StageDamageTest, OnlyTheAreasOfChangedSpritesAreDrawnAgain) {
     composeStage();
     std::vector<uint32_t>& buffer = stage().stageBuffer;
     auto mark = [&](int32_t x, int32_t y) { buffer[size_t(y) * stageWidth + size_t(x)] = poison; };
-    mark(600, 20);  // far from every sprite
-    mark(12, 12);   // inside sprite 1
+    mark(600, 20);   // far from every sprite
+    mark(12, 12);    // inside sprite 1
+    mark(402, 302);  // inside the field
     composeStage();
     EXPECT_EQ(pixel(600, 20), poison) << "an unchanged frame draws nothing";
     EXPECT_EQ(pixel(12, 12), poison);
+    EXPECT_EQ(pixel(402, 302), poison);
+
+    DecodedText& text = *movies.movie.castLibs[0]->members[4].textCache;
+    text.decoded = true;  // the same text put into the field again
+    composeStage();
+    EXPECT_EQ(pixel(402, 302), poison) << "a field whose picture is the same is not drawn again";
+    text.text = "xyz";
+    text.decoded = true;
+    composeStage();
+    EXPECT_NE(pixel(402, 302), poison);
 
     stage().stageContext.channels[1].locH += 1;  // its old and new areas are drawn
     composeStage();

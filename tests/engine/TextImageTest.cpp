@@ -162,6 +162,52 @@ TEST_F(TextImageTest, TheImageIsRenderedAgainOnlyWhenTheTextChanged) {
     EXPECT_EQ(pixel(6, 3), opaqueBlack);
 }
 
+// A script that puts the same text into a field on every frame raises the flag each time: the
+// pictures kept (both caret states) stay until the text, any setting of it or the palette differs.
+TEST_F(TextImageTest, TheSameTextPutAgainKeepsThePictures) {
+    DecodedText& text = framedField(1);
+    text.textColor = 10;
+    TextImageCache cache;
+    auto fresh = [&](bool caret) {
+        TextImage image;
+        buildTextImage(text, stage().argbPalette, caret, image);
+        return image.pixels;
+    };
+    textImageFor(cache, text, stage().argbPalette, false);
+    const TextImage* image = textImageFor(cache, text, stage().argbPalette, true);
+    ASSERT_FALSE(image->otherCaretPixels.empty());
+
+    text.decoded = true;  // the same text put again
+    image = textImageFor(cache, text, stage().argbPalette, true);
+    EXPECT_FALSE(text.decoded);
+    EXPECT_FALSE(image->otherCaretPixels.empty()) << "rendered again although nothing changed";
+    EXPECT_EQ(image->pixels, fresh(true));
+
+    struct Change {
+        const char* what;
+        void (*apply)(DecodedText&);
+    };
+    for (const Change& change : {Change{"text", [](DecodedText& t) { t.text = "b"; }},
+                                 Change{"back colour", [](DecodedText& t) { t.backColor = 0x0000FF; }},
+                                 Change{"text shadow", [](DecodedText& t) { t.textShadow = 1; }}}) {
+        SCOPED_TRACE(change.what);
+        textImageFor(cache, text, stage().argbPalette, false);  // both caret states kept again
+        change.apply(text);
+        text.decoded = true;
+        image = textImageFor(cache, text, stage().argbPalette, true);
+        EXPECT_TRUE(image->otherCaretPixels.empty());
+        EXPECT_EQ(image->pixels, fresh(true));
+    }
+
+    textImageFor(cache, text, stage().argbPalette, false);
+    stage().currentPalette[30] = 0xFF;  // index 10's colour
+    rebuildArgbPalette();
+    text.decoded = true;
+    image = textImageFor(cache, text, stage().argbPalette, true);
+    EXPECT_TRUE(image->otherCaretPixels.empty());
+    EXPECT_EQ(image->pixels, fresh(true));
+}
+
 TEST_F(TextImageTest, ABlinkingCaretGivesWhatAFreshRenderingGives) {
     DecodedText& text = framedField(1);
     text.textColor = 10;  // a palette index: the palette matters
