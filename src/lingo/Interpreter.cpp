@@ -33,11 +33,12 @@ namespace tovrank {
 // one by one (each instruction's plain step). Generic runs the opcode's function. CallLocal and Call
 // are an argument list with the call after it that takes it (a handler of the same script, a call by
 // name); ReturnTop is `return value`, a one-value argument list with the call of `return`.
-#define TOVRANK_BASIC_STEPS(X)                                                                    \
-    X(EndOfCode)                                                                                  \
-    X(Generic)                                                                                    \
-    X(PushInteger) X(GetLocal) X(GetParam) X(SetLocal) X(SetParam) X(Jump) X(Loop) X(JumpIfFalse) \
-        X(CallLocal) X(Call) X(ReturnTop)
+#define TOVRANK_BASIC_STEPS(X) \
+    X(EndOfCode)               \
+    X(Generic)                 \
+    X(PushInteger)             \
+    X(GetLocal)                \
+    X(GetParam) X(SetLocal) X(SetParam) X(Jump) X(Loop) X(JumpIfFalse) X(CallLocal) X(Call) X(ReturnTop)
 // An integer operation's steps: alone on the stack's two top values, then fused with both operands
 // loaded (Two) or the left one on the stack (Top), its result pushed, stored or branched on.
 #define TOVRANK_INTEGER_STEPS(name) \
@@ -80,6 +81,8 @@ struct CompiledHandler {
     std::vector<CompiledInstruction> instructions;  // ends with an endOfCode instruction
     // The integer constants fused steps read, as values: a slot group like arguments and locals.
     std::vector<LingoValue> constants;
+    int32_t argCount = 0;  // declared
+    int32_t localCount = 0;
 };
 
 bool callTakingArguments(LingoRuntime& rt, CallFrame& frame, const CompiledInstruction& argumentList,
@@ -995,11 +998,11 @@ Step plainStepOf(const HandlerRecord& handler, const CompiledInstruction& instru
             return Step::JumpIfFalse;
         case opArgList:
         case opArgListNoResult:
-            if (next.opcode == opCallExternal && next.resolved == returnSymbol() && instruction.resolved == 1)
-                return Step::ReturnTop;
             if (next.opcode == opCallLocal) return Step::CallLocal;
-            if (next.opcode == opCallExternal) return Step::Call;
-            return Step::Generic;
+            if (next.opcode != opCallExternal || next.resolved == passSymbol()) return Step::Generic;
+            if (next.resolved == returnSymbol())
+                return instruction.resolved == 1 ? Step::ReturnTop : Step::Generic;
+            return Step::Call;
         default:
             return integerStep(instruction.opcode);
     }
@@ -1099,6 +1102,8 @@ std::shared_ptr<const CompiledHandler> compileHandler(const ScriptRecord* script
     compiled->code = handler.bytecode.data();
     compiled->length = handler.bytecode.size();
     compiled->symbolGeneration = symbolTableGeneration();
+    compiled->argCount = handler.argCount();
+    compiled->localCount = handler.localCount();
     const int64_t length = int64_t(handler.bytecode.size());
     std::vector<int32_t> indexAtOffset(size_t(length) + 1, -1);
     std::vector<CompiledInstruction>& instructions = compiled->instructions;
@@ -1141,7 +1146,7 @@ std::shared_ptr<const CompiledHandler> compileHandler(const ScriptRecord* script
 
 // The handler's decoded form for this script, made on its first run (and again should its bytes,
 // its script or the symbol table have changed since).
-const CompiledHandler& compiledHandler(const ScriptRecord* script, const HandlerRecord& handler) {
+inline const CompiledHandler& compiledHandler(const ScriptRecord* script, const HandlerRecord& handler) {
     const CompiledHandler* compiled = handler.compiled.get();
     if (!compiled || compiled->script != script || compiled->code != handler.bytecode.data() ||
         compiled->length != handler.bytecode.size() || compiled->symbolGeneration != symbolTableGeneration())
@@ -1212,10 +1217,7 @@ struct NestedCalls {
     int32_t slotTop = 0;
 };
 
-NestedCalls& nestedCalls() {
-    static NestedCalls calls;
-    return calls;
-}
+NestedCalls nestedCallStack;
 
 // opArgList n + opCallLocal as callLocalTakingArguments does it, but the handler's frame is set up
 // for the running loop to go on in, or null when the call must be made the usual way: the handler
@@ -1237,12 +1239,12 @@ NestedCall* enterNestedCall(LingoRuntime& rt, CallFrame& caller, const CompiledH
     if (handler.bytecode.empty()) return nullptr;
     const CompiledHandler& compiled = compiledHandler(script, handler);
     if (!compiled.decoded) return nullptr;
-    NestedCalls& calls = nestedCalls();
-    const int32_t argCount = std::max(handler.argCount(), count);
-    const int32_t slotCount = argCount + handler.localCount();
+    NestedCalls& calls = nestedCallStack;
+    const int32_t argCount = std::max(compiled.argCount, count);
+    const int32_t slotCount = argCount + compiled.localCount;
     if (slotCount > NestedCalls::slotCapacity - calls.slotTop) return nullptr;
 
-    countRunawayWork(rt, handler);
+    ++rt.runawayWork;  // within the budget: checked above
     NestedCall& nested = calls.calls[size_t(rt.callDepth)];
     nested.compiled = &compiled;
     nested.callerCompiled = &callerCompiled;
@@ -1256,7 +1258,7 @@ NestedCall* enterNestedCall(LingoRuntime& rt, CallFrame& caller, const CompiledH
     frame.args = &calls.slots[size_t(calls.slotTop)];
     frame.argCount = argCount;
     frame.locals = frame.args + argCount;
-    frame.localCount = handler.localCount();
+    frame.localCount = compiled.localCount;
     frame.returned = false;
     frame.openTells = 0;
     calls.slotTop += slotCount;
@@ -1279,7 +1281,7 @@ LingoValue leaveNestedCall(LingoRuntime& rt, NestedCall& nested) {
         rt.stack[size_t(--rt.stackTop)] = LingoValue();
     for (int32_t i = 0; i < nested.slotCount; ++i)
         frame.args[i] = LingoValue();
-    nestedCalls().slotTop -= nested.slotCount;
+    nestedCallStack.slotTop -= nested.slotCount;
     --rt.callDepth;
     rt.currentFrame = frame.caller;
     rt.stackFloor = nested.previousFloor;
@@ -1502,7 +1504,7 @@ dispatch:
 leave:
     if (frame == &entryFrame) return;
     {
-        NestedCall& nested = nestedCalls().calls[size_t(rt.callDepth - 1)];
+        NestedCall& nested = nestedCallStack.calls[size_t(rt.callDepth - 1)];
         LingoValue result = leaveNestedCall(rt, nested);
         frame = nested.frame.caller;
         compiled = nested.callerCompiled;
@@ -1707,25 +1709,18 @@ bool callLocalTakingArguments(LingoRuntime& rt, CallFrame& frame, int32_t count,
     return true;
 }
 
-// opArgList n + opCallExternal: `return` ends the handler with the first argument; a call by any
-// other name but `pass` gets the arguments in place.
-bool callExternalTakingArguments(LingoRuntime& rt, CallFrame& frame, int32_t count, bool noResult,
-                                 int32_t name) {
+// opArgList n + opCallExternal of a name other than `return` and `pass` (the steps leave those to the
+// plain opcodes): the call by name gets the arguments in place.
+bool callExternalTakingArguments(LingoRuntime& rt, int32_t count, bool noResult, int32_t name) {
     constexpr int32_t inPlaceLimit = 8;
-    if (!canTakeArguments(rt, count) || count > inPlaceLimit || name == passSymbol()) return false;
+    if (!canTakeArguments(rt, count) || count > inPlaceLimit) return false;
     const int32_t base = rt.stackTop - count;
     rt.stackTop = base;
-    LingoValue result;
-    if (name == returnSymbol()) {
-        frame.returnValue = std::move(rt.stack[size_t(base)]);
-        frame.returned = true;
-    } else {
-        // Moved off the stack first: the call's handlers push over these slots.
-        FrameSlots arguments(count);
-        for (int32_t i = 0; i < count; ++i)
-            arguments.data()[i] = std::move(rt.stack[size_t(base) + size_t(i)]);
-        result = callByName(name, arguments.data(), count);
-    }
+    // Moved off the stack first: the call's handlers push over these slots.
+    std::array<LingoValue, inPlaceLimit> arguments;
+    for (int32_t i = 0; i < count; ++i)
+        arguments[size_t(i)] = std::move(rt.stack[size_t(base + i)]);
+    LingoValue result = callByName(name, arguments.data(), count);
     clearTakenArguments(rt, base, count);
     if (!noResult) push(rt, std::move(result));
     return true;
@@ -1741,8 +1736,7 @@ bool callTakingArguments(LingoRuntime& rt, CallFrame& frame, const CompiledInstr
     const int32_t count = argumentList.resolved;
     if (call.opcode == opCallLocal)
         return callLocalTakingArguments(rt, frame, count, noResult, call.resolved);
-    if (call.opcode == opCallExternal)
-        return callExternalTakingArguments(rt, frame, count, noResult, call.resolved);
+    if (call.opcode == opCallExternal) return callExternalTakingArguments(rt, count, noResult, call.resolved);
     return false;
 }
 
