@@ -1717,9 +1717,9 @@ bool callExternalTakingArguments(LingoRuntime& rt, int32_t count, bool noResult,
     const int32_t base = rt.stackTop - count;
     rt.stackTop = base;
     // Moved off the stack first: the call's handlers push over these slots.
-    std::array<LingoValue, inPlaceLimit> arguments;
+    FrameSlots arguments(count);
     for (int32_t i = 0; i < count; ++i)
-        arguments[size_t(i)] = std::move(rt.stack[size_t(base + i)]);
+        arguments.data()[i] = std::move(rt.stack[size_t(base + i)]);
     LingoValue result = callByName(name, arguments.data(), count);
     clearTakenArguments(rt, base, count);
     if (!noResult) push(rt, std::move(result));
