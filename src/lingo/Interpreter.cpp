@@ -1263,7 +1263,7 @@ NestedCall* enterNestedCall(LingoRuntime& rt, CallFrame& caller, const CompiledH
     frame.openTells = 0;
     calls.slotTop += slotCount;
     for (int32_t i = 0; i < count; ++i)
-        frame.args[i] = std::move(rt.stack[size_t(base + i)]);
+        frame.args[i] = std::move(rt.stack[size_t(base) + size_t(i)]);
     rt.stackTop = base;
     frame.stackBase = base;
     rt.currentFrame = &frame;
@@ -1324,8 +1324,8 @@ void runCompiled(LingoRuntime& rt, CallFrame& entryFrame, const CompiledHandler&
 #define TOVRANK_STEP(name) \
     case Step::name:       \
         step##name:
-#define TOVRANK_NEXT() goto* stepLabels[uint8_t(at->step)]
-#define TOVRANK_RUN_PLAIN() goto* stepLabels[uint8_t(at->plainStep)]
+#define TOVRANK_NEXT() goto* stepLabels[uint8_t(at->step)]            // NOLINT(bugprone-macro-parentheses)
+#define TOVRANK_RUN_PLAIN() goto* stepLabels[uint8_t(at->plainStep)]  // NOLINT(bugprone-macro-parentheses)
 #else
 #define TOVRANK_STEP(name) case Step::name:
 #define TOVRANK_NEXT()   \
@@ -1444,13 +1444,16 @@ dispatch:
         }
 
 // Fused steps read their operands from slots, or the left one from the top of the stack; the result
-// is pushed, stored into a slot, or decides the branch.
+// is pushed, stored into a slot, or decides the branch. Where the run's loads would not fit on the
+// stack, its instructions run one by one and report the overflow.
 #define TOVRANK_TWO_OPERANDS(name)                                                                    \
+    if (rt.stackTop > LingoRuntime::stackCapacity - 2) TOVRANK_RUN_PLAIN();                           \
     const LingoValue& left = slotGroups[at->leftGroup][at->left];                                     \
     const LingoValue& right = slotGroups[at->rightGroup][at->right];                                  \
     if (left.kind() != ValueKind::Integer || right.kind() != ValueKind::Integer) TOVRANK_RUN_PLAIN(); \
     const int32_t result = integerOperation<op##name>(left.rawInteger(), right.rawInteger());
 #define TOVRANK_TOP_OPERAND(name)                                                     \
+    if (rt.stackTop >= LingoRuntime::stackCapacity) TOVRANK_RUN_PLAIN();              \
     const LingoValue& right = slotGroups[at->rightGroup][at->right];                  \
     if (!integerOnTop(rt) || right.kind() != ValueKind::Integer) TOVRANK_RUN_PLAIN(); \
     const int32_t result = integerOperation<op##name>(stack[--rt.stackTop].rawInteger(), right.rawInteger());
@@ -1475,7 +1478,6 @@ dispatch:
         TOVRANK_NEXT();                                                                                    \
     }                                                                                                      \
     TOVRANK_STEP(name##TwoPush) {                                                                          \
-        if (rt.stackTop >= LingoRuntime::stackCapacity) TOVRANK_RUN_PLAIN();                               \
         TOVRANK_TWO_OPERANDS(name)                                                                         \
         stack[rt.stackTop++].setInteger(result);                                                           \
         at += at->length;                                                                                  \
@@ -1719,7 +1721,7 @@ bool callExternalTakingArguments(LingoRuntime& rt, int32_t count, bool noResult,
     // Moved off the stack first: the call's handlers push over these slots.
     FrameSlots arguments(count);
     for (int32_t i = 0; i < count; ++i)
-        arguments.data()[i] = std::move(rt.stack[size_t(base + i)]);
+        arguments.data()[i] = std::move(rt.stack[size_t(base) + size_t(i)]);
     LingoValue result = callByName(name, arguments.data(), count);
     clearTakenArguments(rt, base, count);
     if (!noResult) push(rt, std::move(result));

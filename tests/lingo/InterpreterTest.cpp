@@ -712,6 +712,33 @@ TEST_F(InterpreterTest, NestedHandlersSeeTheirCallersFrames) {
     EXPECT_EQ(literal(lastResult()), "\"inner(6) outer(3)[5] 2 3\"");
 }
 
+// A run of integer instructions done at once overflows the stack where its loads one by one would.
+TEST_F(InterpreterTest, IntegerRunsOverflowTheStackLikeTheirInstructions) {
+    struct Case {
+        const char* what;
+        int32_t freeSlots;  // above the handler's stack base
+        bool overflows;
+    };
+    for (const Case& c : {Case{"no room for the second load", 1, true}, Case{"room for both", 2, false}}) {
+        resetLingoLayer();
+        TestScript script;
+        Assembler code;  // x = x + 1; the result, and x > 0 as a branch
+        code.op(opPushInt, 4).op(opSetLocal, script.slot(0));
+        code.op(opGetLocal, script.slot(0)).op(opPushInt, 1).op(opAdd).op(opSetLocal, script.slot(0));
+        code.op(opGetLocal, script.slot(0)).op(opPushZero).op(opGreater).op(opJumpIfFalse, 2);
+        code.op(opGetLocal, script.slot(0));
+        script.returnTop(code);
+        script.handler("f", code, {}, {"x"});
+        lingoRuntime().stackTop = LingoRuntime::stackCapacity - c.freeSlots;
+        LogCapture log;
+        const LingoValue result = run(script, "f");
+        EXPECT_EQ(log.text(), c.overflows ? "[lingo] stack overflow\n" : "") << c.what;
+        EXPECT_EQ(abortRequested(), c.overflows) << c.what;
+        EXPECT_EQ(literal(result), c.overflows ? "<Void>" : "5") << c.what;
+        lingoRuntime().stackTop = 0;
+    }
+}
+
 TEST_F(InterpreterTest, StackOverflowAbortsTheHandlerChain) {
     TestScript script;
     Assembler pusher;
