@@ -1291,7 +1291,8 @@ LingoValue leaveNestedCall(LingoRuntime& rt, NestedCall& nested) {
 }
 
 // GCC and Clang jump from each step straight to the next one's code (one indirect jump per step,
-// predicted per step); other compilers go round a switch.
+// predicted per step); other compilers go round a switch, as GCC does with TOVRANK_SWITCH_DISPATCH
+// defined (to test that form).
 #if defined(__GNUC__) && !defined(TOVRANK_SWITCH_DISPATCH)
 #define TOVRANK_THREADED_DISPATCH 1
 #else
