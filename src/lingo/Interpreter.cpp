@@ -23,31 +23,51 @@
 
 namespace tovrank {
 
-// One instruction of a handler decoded once: the opcode, its operand as written and as resolved.
+// The integer operations the dispatch loop runs itself while both operands are integers.
+#define TOVRANK_INTEGER_OPERATIONS(X) \
+    X(Add) X(Sub) X(Mul) X(Div) X(Mod) X(Less) X(LessEqual) X(Greater) X(GreaterEqual) X(Equal) X(NotEqual)
+
+// How the dispatch loop runs an instruction. A fused step covers a run of instructions (load, load,
+// operate, then push, store or branch) in one go while its operands are integers; the run's
+// instructions stay in place after it, so a jump into the run, or operands of other kinds, run them
+// one by one (each instruction's plain step). Generic runs the opcode's function. CallLocal and Call
+// are an argument list with the call after it that takes it (a handler of the same script, a call by
+// name); ReturnTop is `return value`, a one-value argument list with the call of `return`.
+#define TOVRANK_BASIC_STEPS(X) \
+    X(EndOfCode)               \
+    X(Generic)                 \
+    X(PushInteger)             \
+    X(GetLocal)                \
+    X(GetParam) X(SetLocal) X(SetParam) X(Jump) X(Loop) X(JumpIfFalse) X(CallLocal) X(Call) X(ReturnTop)
+// An integer operation's steps: alone on the stack's two top values, then fused with both operands
+// loaded (Two) or the left one on the stack (Top), its result pushed, stored or branched on.
+#define TOVRANK_INTEGER_STEPS(name) \
+    name, name##TwoPush, name##TwoStore, name##TwoBranch, name##TopPush, name##TopStore, name##TopBranch,
+#define TOVRANK_BASIC_STEP(name) name,
+enum class Step : uint8_t {
+    TOVRANK_BASIC_STEPS(TOVRANK_BASIC_STEP) TOVRANK_INTEGER_OPERATIONS(TOVRANK_INTEGER_STEPS)
+};
+#undef TOVRANK_BASIC_STEP
+#undef TOVRANK_INTEGER_STEPS
+
+// One instruction of a handler decoded once: the opcode, its operand as written and as resolved, and
+// how the dispatch loop runs it.
 struct CompiledInstruction {
     uint8_t opcode = 0;  // folded; endOfCode past the last
     uint8_t operandWidth = 0;
     bool loops = false;  // a jump that does not move forward: counted as runaway work
+    Step step = Step::Generic;
+    Step plainStep = Step::Generic;  // the instruction alone: what a fused step falls back to
     int32_t operand = 0;
     int32_t offset = 0;    // where the instruction starts in the bytecode
     int32_t resolved = 0;  // the pushed integer, slot index, symbol, or the jump target's index
 
-    // A run of instructions starting here that works on integers (load, load, operate, then branch
-    // or store) done in one step while its operands are integers. The run's instructions stay in
-    // place after this one: a jump into the run, or operands of other kinds, run them one by one.
-    struct Fused {
-        enum Shape : uint8_t { None, TwoOperands, OnTop };
-        enum Source : uint8_t { Constant, Local, Argument };
-        enum Finish : uint8_t { Push, Branch, StoreLocal, StoreArgument };
-        Shape shape = None;
-        uint8_t operation = 0;  // the arithmetic or comparison opcode
-        Source leftSource = Constant, rightSource = Constant;
-        Finish finish = Push;
-        bool loops = false;           // the branch does not move forward
-        uint8_t length = 0;           // instructions the run covers
-        int32_t left = 0, right = 0;  // constant, or slot index
-        int32_t target = 0;           // the store's slot, or the branch target's index
-    } fused;
+    // A fused step's operands: a slot of one of the frame's slot groups (SlotGroup).
+    uint8_t leftGroup = 0, rightGroup = 0, storeGroup = 0;
+    bool branchLoops = false;  // the fused branch does not move forward
+    uint8_t length = 1;        // instructions the step covers
+    int32_t left = 0, right = 0;
+    int32_t target = 0;  // the store's slot, or the branch target's index
 };
 
 // A handler's bytecode decoded for one script (names and slot sizes are the script's).
@@ -59,6 +79,10 @@ struct CompiledHandler {
     // Every jump lands on an instruction or leaves the code; otherwise the bytes are run as they come.
     bool decoded = false;
     std::vector<CompiledInstruction> instructions;  // ends with an endOfCode instruction
+    // The integer constants fused steps read, as values: a slot group like arguments and locals.
+    std::vector<LingoValue> constants;
+    int32_t argCount = 0;  // declared
+    int32_t localCount = 0;
 };
 
 bool callTakingArguments(LingoRuntime& rt, CallFrame& frame, const CompiledInstruction& argumentList,
@@ -555,13 +579,19 @@ void runPop(Execution& x) {
 
 // ---- runaway handlers --------------------------------------------------------------------------------
 
-// Counts one backward jump or call. Past the budget the handler is taken for one that never ends:
-// every running handler is aborted and the engine goes on with its next event. False then.
-bool countRunawayWork(LingoRuntime& rt, const HandlerRecord& handler) {
-    if (++rt.runawayWork <= rt.runawayBudget) return true;
+// The budget of runaway work is spent: every running handler is aborted. False.
+[[gnu::noinline]] bool abortRunaway(LingoRuntime& rt, const HandlerRecord& handler) {
     lingoLog("handler %s afgebroken: oneindige lus", std::string(symbolName(handler.name)).c_str());
     rt.abortRequested = true;
     return false;
+}
+
+// Counts one backward jump or call. Past the budget the handler is taken for one that never ends:
+// every running handler is aborted and the engine goes on with its next event. False then.
+inline bool countRunawayWork(LingoRuntime& rt, const HandlerRecord& handler) {
+    if (++rt.runawayWork <= rt.runawayBudget) [[likely]]
+        return true;
+    return abortRunaway(rt, handler);
 }
 
 // ---- opcodes: jumps ----------------------------------------------------------------------------------
@@ -914,98 +944,155 @@ int64_t jumpTarget(const DecodedInstruction& instruction, int32_t offset) {
     return -1;
 }
 
-// ---- fused integer runs ----
+// ---- steps ----
 
-bool isIntegerOperation(uint8_t opcode) {
+// The plain step of an integer operation's opcode; Generic for other opcodes.
+Step integerStep(uint8_t opcode) {
     switch (opcode) {
-        case opAdd:
-        case opSub:
-        case opMul:
-        case opDiv:
-        case opMod:
-        case opLess:
-        case opLessEqual:
-        case opGreater:
-        case opGreaterEqual:
-        case opEqual:
-        case opNotEqual:
-            return true;
+#define TOVRANK_INTEGER_STEP(name) \
+    case op##name:                 \
+        return Step::name;
+        TOVRANK_INTEGER_OPERATIONS(TOVRANK_INTEGER_STEP)
+#undef TOVRANK_INTEGER_STEP
         default:
-            return false;
+            return Step::Generic;
     }
 }
 
-bool isComparison(uint8_t opcode) {
-    return isIntegerOperation(opcode) && opcode >= opLess;
+// The frame's slot groups a fused step reads and writes, indexed by a slot's group.
+enum SlotGroup : uint8_t { ConstantSlots, ArgumentSlots, LocalSlots };
+
+// Whether a slot index is within the frame of every call of the handler: locals are as many as the
+// handler declares, arguments at least as many.
+bool isSlotOfEveryFrame(const HandlerRecord& handler, SlotGroup group, int32_t index) {
+    return index >= 0 && index < (group == LocalSlots ? handler.localCount() : handler.argCount());
 }
 
-// The operand an instruction loads, when it is a constant, a local or an argument.
-bool operandSource(const CompiledInstruction& instruction, CompiledInstruction::Fused::Source& source,
-                   int32_t& value) {
-    using Fused = CompiledInstruction::Fused;
+// The step of an instruction run alone.
+Step plainStepOf(const HandlerRecord& handler, const CompiledInstruction& instruction,
+                 const CompiledInstruction& next) {
     switch (instruction.opcode) {
+        case endOfCode:
+            return Step::EndOfCode;
         case opPushZero:
         case opPushInt:
         case opPushInt16:
         case opPushInt32:
-            source = Fused::Constant;
-            break;
+            return Step::PushInteger;
         case opGetLocal:
-            source = Fused::Local;
-            break;
+            return isSlotOfEveryFrame(handler, LocalSlots, instruction.resolved) ? Step::GetLocal
+                                                                                 : Step::Generic;
         case opGetParam:
-            source = Fused::Argument;
+            return isSlotOfEveryFrame(handler, ArgumentSlots, instruction.resolved) ? Step::GetParam
+                                                                                    : Step::Generic;
+        case opSetLocal:
+            return isSlotOfEveryFrame(handler, LocalSlots, instruction.resolved) ? Step::SetLocal
+                                                                                 : Step::Generic;
+        case opSetParam:
+            return isSlotOfEveryFrame(handler, ArgumentSlots, instruction.resolved) ? Step::SetParam
+                                                                                    : Step::Generic;
+        case opJump:
+        case opJumpBack:
+            return instruction.loops ? Step::Loop : Step::Jump;
+        case opJumpIfFalse:
+            return Step::JumpIfFalse;
+        case opArgList:
+        case opArgListNoResult:
+            if (next.opcode == opCallLocal) return Step::CallLocal;
+            if (next.opcode != opCallExternal || next.resolved == passSymbol()) return Step::Generic;
+            if (next.resolved == returnSymbol())
+                return instruction.resolved == 1 ? Step::ReturnTop : Step::Generic;
+            return Step::Call;
+        default:
+            return integerStep(instruction.opcode);
+    }
+}
+
+// The slot an instruction loads, when it loads a constant, a local or an argument of every frame.
+bool loadedSlot(const CompiledInstruction& instruction, std::vector<LingoValue>& constants, uint8_t& group,
+                int32_t& index) {
+    switch (instruction.plainStep) {
+        case Step::PushInteger:
+            group = ConstantSlots;
+            index = int32_t(constants.size());
+            constants.push_back(LingoValue::integer(instruction.resolved));
+            return true;
+        case Step::GetLocal:
+            group = LocalSlots;
+            break;
+        case Step::GetParam:
+            group = ArgumentSlots;
             break;
         default:
             return false;
     }
-    value = instruction.resolved;
+    index = instruction.resolved;
     return true;
 }
 
-// Marks the runs "a b op [branch | store]" and "b op [store]" (a already on the stack).
-void fuseIntegerRuns(std::vector<CompiledInstruction>& instructions) {
-    using Fused = CompiledInstruction::Fused;
+// The fused step of an operation: its shape (both operands loaded, or the left one already on the
+// stack) and what is done with the result.
+enum class Finish : uint8_t { Push, Store, Branch };
+Step fusedStep(uint8_t operation, bool twoOperands, Finish finish) {
+    // The operation's steps follow its plain step in the order TOVRANK_INTEGER_STEPS lists them.
+    return Step(uint8_t(integerStep(operation)) + 1 + (twoOperands ? 0 : 3) + uint8_t(finish));
+}
+
+// Marks the runs "a b op [store | branch]" and "b op [store | branch]" (a already on the stack).
+void fuseIntegerRuns(std::vector<CompiledInstruction>& instructions, std::vector<LingoValue>& constants) {
     const size_t count = instructions.size() - 1;  // the end marker takes no part
     for (size_t i = 0; i < count; ++i) {
-        Fused fused;
+        CompiledInstruction& head = instructions[i];
         size_t next = i;
-        Fused::Source source;
-        int32_t value;
-        if (!operandSource(instructions[next], source, value)) continue;
+        uint8_t rightGroup = 0;
+        int32_t right = 0;
+        const size_t constantsBefore = constants.size();
+        if (!loadedSlot(instructions[next], constants, rightGroup, right)) continue;
         ++next;
-        fused.rightSource = source;
-        fused.right = value;
-        fused.shape = Fused::OnTop;
-        if (next < count && operandSource(instructions[next], source, value)) {
-            fused.leftSource = fused.rightSource;
-            fused.left = fused.right;
-            fused.rightSource = source;
-            fused.right = value;
-            fused.shape = Fused::TwoOperands;
+        bool twoOperands = false;
+        if (next < count && loadedSlot(instructions[next], constants, head.rightGroup, head.right)) {
+            head.leftGroup = rightGroup;
+            head.left = right;
+            twoOperands = true;
+            ++next;
+        } else {
+            head.rightGroup = rightGroup;
+            head.right = right;
+        }
+        if (next >= count || integerStep(instructions[next].opcode) == Step::Generic) {
+            constants.resize(constantsBefore);
+            continue;
+        }
+        const uint8_t operation = instructions[next].opcode;
+        ++next;
+        Finish finish = Finish::Push;
+        const CompiledInstruction& after = instructions[next];
+        if (after.plainStep == Step::JumpIfFalse) {
+            finish = Finish::Branch;
+            head.target = after.resolved;
+            head.branchLoops = after.loops;
+            ++next;
+        } else if (after.plainStep == Step::SetLocal || after.plainStep == Step::SetParam) {
+            finish = Finish::Store;
+            head.storeGroup = after.plainStep == Step::SetLocal ? LocalSlots : ArgumentSlots;
+            head.target = after.resolved;
             ++next;
         }
-        if (next >= count || !isIntegerOperation(instructions[next].opcode)) continue;
-        fused.operation = instructions[next].opcode;
-        ++next;
-        if (next < count) {
-            const CompiledInstruction& after = instructions[next];
-            if (after.opcode == opJumpIfFalse && isComparison(fused.operation) &&
-                fused.shape == Fused::TwoOperands) {
-                fused.finish = Fused::Branch;
-                fused.target = after.resolved;
-                fused.loops = after.loops;
-                ++next;
-            } else if ((after.opcode == opSetLocal || after.opcode == opSetParam) &&
-                       !isComparison(fused.operation)) {
-                fused.finish = after.opcode == opSetLocal ? Fused::StoreLocal : Fused::StoreArgument;
-                fused.target = after.resolved;
-                ++next;
-            }
-        }
-        fused.length = uint8_t(next - i);
-        instructions[i].fused = fused;
+        head.length = uint8_t(next - i);
+        head.step = fusedStep(operation, twoOperands, finish);
     }
+}
+
+// Every instruction's plain step, then the fused runs.
+void selectSteps(const HandlerRecord& handler, CompiledHandler& compiled) {
+    std::vector<CompiledInstruction>& instructions = compiled.instructions;
+    for (size_t i = 0; i < instructions.size(); ++i) {
+        CompiledInstruction& instruction = instructions[i];
+        const CompiledInstruction& next = instructions[std::min(i + 1, instructions.size() - 1)];
+        instruction.plainStep = plainStepOf(handler, instruction, next);
+        instruction.step = instruction.plainStep;
+    }
+    fuseIntegerRuns(instructions, compiled.constants);
 }
 
 std::shared_ptr<const CompiledHandler> compileHandler(const ScriptRecord* script,
@@ -1015,6 +1102,8 @@ std::shared_ptr<const CompiledHandler> compileHandler(const ScriptRecord* script
     compiled->code = handler.bytecode.data();
     compiled->length = handler.bytecode.size();
     compiled->symbolGeneration = symbolTableGeneration();
+    compiled->argCount = handler.argCount();
+    compiled->localCount = handler.localCount();
     const int64_t length = int64_t(handler.bytecode.size());
     std::vector<int32_t> indexAtOffset(size_t(length) + 1, -1);
     std::vector<CompiledInstruction>& instructions = compiled->instructions;
@@ -1025,18 +1114,16 @@ std::shared_ptr<const CompiledHandler> compileHandler(const ScriptRecord* script
         if (instruction.size == 0) break;
         indexAtOffset[size_t(offset)] = int32_t(instructions.size());
         decoded.push_back(instruction);
-        instructions.push_back({instruction.opcode,
-                                uint8_t(instruction.operandWidth),
-                                false,
-                                instruction.operand,
-                                offset,
-                                resolveOperand(script, instruction),
-                                {}});
+        instructions.push_back({.opcode = instruction.opcode,
+                                .operandWidth = uint8_t(instruction.operandWidth),
+                                .operand = instruction.operand,
+                                .offset = offset,
+                                .resolved = resolveOperand(script, instruction)});
         offset += instruction.size;
     }
     const auto endIndex = int32_t(instructions.size());
     indexAtOffset[size_t(std::min<int64_t>(offset, length))] = endIndex;
-    instructions.push_back({endOfCode, 0, false, 0, offset, 0, {}});
+    instructions.push_back({.opcode = endOfCode, .offset = offset});
 
     compiled->decoded = true;
     for (size_t i = 0; i + 1 < instructions.size(); ++i) {
@@ -1053,13 +1140,13 @@ std::shared_ptr<const CompiledHandler> compileHandler(const ScriptRecord* script
             compiled->decoded = false;  // into the middle of an instruction
         }
     }
-    fuseIntegerRuns(instructions);
+    selectSteps(handler, *compiled);
     return compiled;
 }
 
 // The handler's decoded form for this script, made on its first run (and again should its bytes,
 // its script or the symbol table have changed since).
-const CompiledHandler& compiledHandler(const ScriptRecord* script, const HandlerRecord& handler) {
+inline const CompiledHandler& compiledHandler(const ScriptRecord* script, const HandlerRecord& handler) {
     const CompiledHandler* compiled = handler.compiled.get();
     if (!compiled || compiled->script != script || compiled->code != handler.bytecode.data() ||
         compiled->length != handler.bytecode.size() || compiled->symbolGeneration != symbolTableGeneration())
@@ -1074,39 +1161,13 @@ bool twoIntegersOnTop(const LingoRuntime& rt) {
            rt.stack[size_t(rt.stackTop - 2)].kind() == ValueKind::Integer;
 }
 
-// a b -> r for two integers, in place: nothing to release, nothing to retain.
-template <typename Operation>
-void replaceTopTwo(LingoRuntime& rt, Operation operation) {
-    LingoValue& a = rt.stack[size_t(rt.stackTop - 2)];
-    const int32_t b = rt.stack[size_t(rt.stackTop - 1)].rawInteger();
-    --rt.stackTop;
-    a = LingoValue::integer(operation(a.rawInteger(), b));
+// The top of the handler's stack is an integer.
+bool integerOnTop(const LingoRuntime& rt) {
+    return rt.stackTop > rt.stackFloor && rt.stack[size_t(rt.stackTop - 1)].kind() == ValueKind::Integer;
 }
 
-bool pushInteger(LingoRuntime& rt, int32_t value) {
-    if (rt.stackTop >= LingoRuntime::stackCapacity) return false;
-    rt.stack[size_t(rt.stackTop++)] = LingoValue::integer(value);
-    return true;
-}
-
-bool pushCopy(LingoRuntime& rt, const LingoValue* slot) {
-    if (rt.stackTop >= LingoRuntime::stackCapacity) return false;
-    LingoValue& top = rt.stack[size_t(rt.stackTop++)];
-    if (slot) {
-        top = *slot;
-    } else {
-        top = LingoValue();
-    }
-    return true;
-}
-
-bool popInto(LingoRuntime& rt, LingoValue* slot) {
-    if (rt.stackTop <= rt.stackFloor || !slot) return false;
-    *slot = std::move(rt.stack[size_t(--rt.stackTop)]);
-    return true;
-}
-
-int32_t integerOperation(uint8_t opcode, int32_t a, int32_t b) {
+template <uint8_t opcode>
+int32_t integerOperation(int32_t a, int32_t b) {
     switch (opcode) {
         case opAdd:
             return integerArithmetic(ArithmeticOp::Add, a, b);
@@ -1133,188 +1194,336 @@ int32_t integerOperation(uint8_t opcode, int32_t a, int32_t b) {
     }
 }
 
-// The integer a fused run's operand reads, or false when it is not an integer.
-bool fusedOperand(const CallFrame& frame, CompiledInstruction::Fused::Source source, int32_t value,
-                  int32_t& result) {
-    using Fused = CompiledInstruction::Fused;
-    const LingoValue* slot;
-    switch (source) {
-        case Fused::Constant:
-            result = value;
-            return true;
-        case Fused::Local:
-            slot = localSlot(const_cast<CallFrame&>(frame), value);
-            break;
-        default:
-            slot = argumentSlot(const_cast<CallFrame&>(frame), value);
-            break;
-    }
-    if (!slot || slot->kind() != ValueKind::Integer) return false;
-    result = slot->rawInteger();
-    return true;
+void traceExit(const LingoRuntime& rt, const HandlerRecord& handler, const LingoValue& result);
+
+// ---- handler calls inside the instruction loop ----
+
+// A handler called by another one runs in the same instruction loop: its frame and slots come from
+// these stacks, one frame per call depth, and the caller's place is kept to go on from on return.
+struct NestedCall {
+    CallFrame frame;
+    const CompiledHandler* compiled = nullptr;
+    const CompiledHandler* callerCompiled = nullptr;
+    const CompiledInstruction* resume = nullptr;  // the caller's argument list
+    int32_t previousFloor = 0;
+    int32_t slotCount = 0;
+};
+
+struct NestedCalls {
+    static constexpr int32_t slotCapacity = 4096;
+    std::array<NestedCall, LingoRuntime::maxCallDepth> calls;
+    // Argument and local slots of the nested frames; void above slotTop.
+    std::array<LingoValue, slotCapacity> slots;
+    int32_t slotTop = 0;
+};
+
+NestedCalls nestedCallStack;
+
+// opArgList n + opCallLocal as callLocalTakingArguments does it, but the handler's frame is set up
+// for the running loop to go on in, or null when the call must be made the usual way: the handler
+// cannot run from the decoded form, the call would be traced, fail or exhaust the runaway budget
+// (those the usual way reports), or the slots are used up.
+NestedCall* enterNestedCall(LingoRuntime& rt, CallFrame& caller, const CompiledHandler& callerCompiled,
+                            const CompiledInstruction* argumentList) {
+    const int32_t count = argumentList->resolved;
+    const int32_t handlerIndex = argumentList[1].resolved;
+    ScriptRecord* script = caller.script;
+    if (rt.traceCalls || count < 1 || rt.stackTop - rt.stackFloor < count || !script || handlerIndex < 0 ||
+        handlerIndex >= script->handlerCount() || rt.callDepth >= LingoRuntime::maxCallDepth ||
+        rt.runawayWork >= rt.runawayBudget)
+        return nullptr;
+    const int32_t base = rt.stackTop - count;
+    const ValueKind firstKind = rt.stack[size_t(base)].kind();
+    if (firstKind == ValueKind::Script || firstKind == ValueKind::Instance) return nullptr;
+    const HandlerRecord& handler = script->handlers[size_t(handlerIndex)];
+    if (handler.bytecode.empty()) return nullptr;
+    const CompiledHandler& compiled = compiledHandler(script, handler);
+    if (!compiled.decoded) return nullptr;
+    NestedCalls& calls = nestedCallStack;
+    const int32_t argCount = std::max(compiled.argCount, count);
+    const int32_t slotCount = argCount + compiled.localCount;
+    if (slotCount > NestedCalls::slotCapacity - calls.slotTop) return nullptr;
+
+    ++rt.runawayWork;  // within the budget: checked above
+    NestedCall& nested = calls.calls[size_t(rt.callDepth)];
+    nested.compiled = &compiled;
+    nested.callerCompiled = &callerCompiled;
+    nested.resume = argumentList;
+    nested.previousFloor = rt.stackFloor;
+    nested.slotCount = slotCount;
+    CallFrame& frame = nested.frame;
+    frame.caller = &caller;
+    frame.script = script;
+    frame.handler = &handler;
+    frame.args = &calls.slots[size_t(calls.slotTop)];
+    frame.argCount = argCount;
+    frame.locals = frame.args + argCount;
+    frame.localCount = compiled.localCount;
+    frame.returned = false;
+    frame.openTells = 0;
+    calls.slotTop += slotCount;
+    for (int32_t i = 0; i < count; ++i)
+        frame.args[i] = std::move(rt.stack[size_t(base) + size_t(i)]);
+    rt.stackTop = base;
+    frame.stackBase = base;
+    rt.currentFrame = &frame;
+    rt.stackFloor = base;
+    ++rt.callDepth;
+    return &nested;
 }
 
-// Runs a fused run at once. The next instruction, or null when the run must go one by one (or the
-// handler ends: then `ended` is set).
-const CompiledInstruction* runFused(LingoRuntime& rt, CallFrame& frame, const CompiledInstruction* first,
-                                    const CompiledInstruction* at, bool& ended) {
-    using Fused = CompiledInstruction::Fused;
-    const Fused& fused = at->fused;
-    // The run pushes at most two values on its way; near the stack's end it goes step by step.
-    if (rt.stackTop > LingoRuntime::stackCapacity - 2) return nullptr;
-    int32_t a;
-    int32_t b;
-    if (!fusedOperand(frame, fused.rightSource, fused.right, b)) return nullptr;
-    if (fused.shape == Fused::TwoOperands) {
-        if (!fusedOperand(frame, fused.leftSource, fused.left, a)) return nullptr;
-    } else {
-        if (rt.stackTop <= rt.stackFloor) return nullptr;
-        const LingoValue& top = rt.stack[size_t(rt.stackTop - 1)];
-        if (top.kind() != ValueKind::Integer) return nullptr;
-        a = top.rawInteger();
-    }
-    LingoValue* store = nullptr;
-    if (fused.finish == Fused::StoreLocal || fused.finish == Fused::StoreArgument) {
-        store = fused.finish == Fused::StoreLocal ? localSlot(frame, fused.target)
-                                                  : argumentSlot(frame, fused.target);
-        if (!store) return nullptr;
-    }
-    const int32_t result = integerOperation(fused.operation, a, b);
-    if (fused.shape == Fused::OnTop) --rt.stackTop;  // an integer: nothing to release
-    switch (fused.finish) {
-        case Fused::Push:
-            rt.stack[size_t(rt.stackTop++)] = LingoValue::integer(result);
-            break;
-        case Fused::Branch:
-            if (result == 0) {
-                if (fused.loops && !countRunawayWork(rt, *frame.handler)) {
-                    ended = true;
-                    return nullptr;
-                }
-                return first + fused.target;
-            }
-            break;
-        default:
-            *store = LingoValue::integer(result);
-            break;
-    }
-    return at + fused.length;
+// The innermost nested frame ends as enterHandler ends a frame; its return value.
+LingoValue leaveNestedCall(LingoRuntime& rt, NestedCall& nested) {
+    CallFrame& frame = nested.frame;
+    for (; frame.openTells > 0; --frame.openTells)
+        engineHooks().popContext();
+    while (rt.stackTop > frame.stackBase)
+        rt.stack[size_t(--rt.stackTop)] = LingoValue();
+    for (int32_t i = 0; i < nested.slotCount; ++i)
+        frame.args[i] = LingoValue();
+    nestedCallStack.slotTop -= nested.slotCount;
+    --rt.callDepth;
+    rt.currentFrame = frame.caller;
+    rt.stackFloor = nested.previousFloor;
+    if (rt.traceCalls) traceExit(rt, *frame.handler, frame.returnValue);
+    rt.lastResult = frame.returnValue;
+    return std::move(frame.returnValue);
 }
 
-// The instruction loop over the decoded form. The common integer and variable opcodes run here;
-// when their operands are anything else, or the stack is at an edge, they and every other opcode
-// run through their opcode function, as the byte loop does.
-void runCompiled(LingoRuntime& rt, CallFrame& frame, const CompiledHandler& compiled) {
-    Execution x{rt, frame};
-    const CompiledInstruction* const first = compiled.instructions.data();
+// GCC and Clang jump from each step straight to the next one's code (one indirect jump per step,
+// predicted per step); other compilers go round a switch, as GCC does with TOVRANK_SWITCH_DISPATCH
+// defined (to test that form).
+#if defined(__GNUC__) && !defined(TOVRANK_SWITCH_DISPATCH)
+#define TOVRANK_THREADED_DISPATCH 1
+#else
+#define TOVRANK_THREADED_DISPATCH 0
+#endif
+
+// The instruction loop over the decoded form. The common integer and variable opcodes, jumps and
+// calls run here; when their operands are anything else, or the stack is at an edge, they and every
+// other opcode run through their opcode function, as the byte loop does.
+void runCompiled(LingoRuntime& rt, CallFrame& entryFrame, const CompiledHandler& entryCompiled) {
+    CallFrame* frame = &entryFrame;
+    const CompiledHandler* compiled = &entryCompiled;
+    const CompiledInstruction* first = compiled->instructions.data();
     const CompiledInstruction* at = first;
-    while (true) {
-        const CompiledInstruction& instruction = *at;
-        if (instruction.fused.shape != CompiledInstruction::Fused::None) {
-            bool ended = false;
-            if (const CompiledInstruction* next = runFused(rt, frame, first, at, ended)) {
-                at = next;
-                continue;
-            }
-            if (ended) return;
+    // Indexed by SlotGroup. Constants are only read.
+    LingoValue* slotGroups[] = {const_cast<LingoValue*>(compiled->constants.data()), frame->args,
+                                frame->locals};
+    LingoValue* const stack = rt.stack.data();
+
+#if TOVRANK_THREADED_DISPATCH
+#define TOVRANK_STEP_LABEL(name) &&step##name,
+#define TOVRANK_INTEGER_STEP_LABELS(name)                                                 \
+    &&step##name, &&step##name##TwoPush, &&step##name##TwoStore, &&step##name##TwoBranch, \
+        &&step##name##TopPush, &&step##name##TopStore, &&step##name##TopBranch,
+    static void* const stepLabels[] = {TOVRANK_BASIC_STEPS(TOVRANK_STEP_LABEL)
+                                           TOVRANK_INTEGER_OPERATIONS(TOVRANK_INTEGER_STEP_LABELS)};
+#undef TOVRANK_STEP_LABEL
+#undef TOVRANK_INTEGER_STEP_LABELS
+// The switch below only starts the loop: every step jumps straight to the next one's label.
+#define TOVRANK_STEP(name) \
+    case Step::name:       \
+        step##name:
+#define TOVRANK_NEXT() goto* stepLabels[uint8_t(at->step)]            // NOLINT(bugprone-macro-parentheses)
+#define TOVRANK_RUN_PLAIN() goto* stepLabels[uint8_t(at->plainStep)]  // NOLINT(bugprone-macro-parentheses)
+#else
+#define TOVRANK_STEP(name) case Step::name:
+#define TOVRANK_NEXT()   \
+    do {                 \
+        step = at->step; \
+        goto dispatch;   \
+    } while (false)
+#define TOVRANK_RUN_PLAIN()   \
+    do {                      \
+        step = at->plainStep; \
+        goto dispatch;        \
+    } while (false)
+#endif
+    Step step = at->step;
+#if !TOVRANK_THREADED_DISPATCH
+dispatch:
+#endif
+    switch (step) {
+        TOVRANK_STEP(EndOfCode) {
+            goto leave;
         }
-        switch (instruction.opcode) {
-            case endOfCode:
-                return;
-            case opPushZero:
-            case opPushInt:
-            case opPushInt16:
-            case opPushInt32:
-                if (pushInteger(rt, instruction.resolved)) {
-                    ++at;
-                    continue;
-                }
-                break;
-            case opGetLocal:
-                if (pushCopy(rt, localSlot(frame, instruction.resolved))) {
-                    ++at;
-                    continue;
-                }
-                break;
-            case opGetParam:
-                if (pushCopy(rt, argumentSlot(frame, instruction.resolved))) {
-                    ++at;
-                    continue;
-                }
-                break;
-            case opSetLocal:
-                if (popInto(rt, localSlot(frame, instruction.resolved))) {
-                    ++at;
-                    continue;
-                }
-                break;
-            case opSetParam:
-                if (popInto(rt, argumentSlot(frame, instruction.resolved))) {
-                    ++at;
-                    continue;
-                }
-                break;
-#define TOVRANK_INTEGER_FAST_PATH(opcode, expression)                                      \
-    case opcode:                                                                           \
-        if (twoIntegersOnTop(rt)) {                                                        \
-            replaceTopTwo(rt, [](int32_t a, int32_t b) -> int32_t { return expression; }); \
-            ++at;                                                                          \
-            continue;                                                                      \
-        }                                                                                  \
-        break;
-                TOVRANK_INTEGER_FAST_PATH(opAdd, integerArithmetic(ArithmeticOp::Add, a, b))
-                TOVRANK_INTEGER_FAST_PATH(opSub, integerArithmetic(ArithmeticOp::Subtract, a, b))
-                TOVRANK_INTEGER_FAST_PATH(opMul, integerArithmetic(ArithmeticOp::Multiply, a, b))
-                TOVRANK_INTEGER_FAST_PATH(opDiv, integerArithmetic(ArithmeticOp::Divide, a, b))
-                TOVRANK_INTEGER_FAST_PATH(opMod, integerArithmetic(ArithmeticOp::Modulo, a, b))
-                TOVRANK_INTEGER_FAST_PATH(opLess, a < b)
-                TOVRANK_INTEGER_FAST_PATH(opLessEqual, a <= b)
-                TOVRANK_INTEGER_FAST_PATH(opGreater, a > b)
-                TOVRANK_INTEGER_FAST_PATH(opGreaterEqual, a >= b)
-                TOVRANK_INTEGER_FAST_PATH(opEqual, a == b)
-                TOVRANK_INTEGER_FAST_PATH(opNotEqual, a != b)
-#undef TOVRANK_INTEGER_FAST_PATH
-            case opArgList:
-            case opArgListNoResult:
-                if (callTakingArguments(rt, frame, instruction, at[1])) {
-                    if (frame.returned || rt.abortRequested) return;
-                    at += 2;
-                    continue;
-                }
-                break;
-            case opJump:
-            case opJumpBack:
-                if (instruction.loops && !countRunawayWork(rt, *frame.handler)) return;
-                at = first + instruction.resolved;
-                continue;
-            case opJumpIfFalse: {
-                bool truth;
-                if (rt.stackTop > rt.stackFloor &&
-                    rt.stack[size_t(rt.stackTop - 1)].kind() == ValueKind::Integer) {
-                    truth = rt.stack[size_t(--rt.stackTop)].rawInteger() != 0;
-                } else {
-                    truth = isTrue(pop(rt));
-                }
-                if (truth) {
-                    ++at;
-                } else {
-                    if (instruction.loops && !countRunawayWork(rt, *frame.handler)) return;
-                    at = first + instruction.resolved;
-                }
-                continue;
-            }
-            default:
-                break;
+        TOVRANK_STEP(Generic) {
+        generic:
+            Execution x{rt, *frame};
+            x.offset = at->offset;
+            x.next = int64_t(at->offset);
+            x.opcode = at->opcode;
+            x.operand = at->operand;
+            x.operandWidth = at->operandWidth;
+            opcodeTable[at->opcode](x);
+            if (frame->returned || rt.abortRequested) goto leave;
+            ++at;
+            TOVRANK_NEXT();
         }
-        x.offset = instruction.offset;
-        x.next = int64_t(instruction.offset);
-        x.opcode = instruction.opcode;
-        x.operand = instruction.operand;
-        x.operandWidth = instruction.operandWidth;
-        opcodeTable[instruction.opcode](x);
-        if (frame.returned || rt.abortRequested) return;
-        ++at;
+        TOVRANK_STEP(PushInteger) {
+            if (rt.stackTop >= LingoRuntime::stackCapacity) goto generic;
+            stack[rt.stackTop++].setInteger(at->resolved);
+            ++at;
+            TOVRANK_NEXT();
+        }
+        TOVRANK_STEP(GetLocal) {
+            if (rt.stackTop >= LingoRuntime::stackCapacity) goto generic;
+            stack[rt.stackTop++] = frame->locals[at->resolved];
+            ++at;
+            TOVRANK_NEXT();
+        }
+        TOVRANK_STEP(GetParam) {
+            if (rt.stackTop >= LingoRuntime::stackCapacity) goto generic;
+            stack[rt.stackTop++] = frame->args[at->resolved];
+            ++at;
+            TOVRANK_NEXT();
+        }
+        TOVRANK_STEP(SetLocal) {
+            if (rt.stackTop <= rt.stackFloor) goto generic;
+            frame->locals[at->resolved] = std::move(stack[--rt.stackTop]);
+            ++at;
+            TOVRANK_NEXT();
+        }
+        TOVRANK_STEP(SetParam) {
+            if (rt.stackTop <= rt.stackFloor) goto generic;
+            frame->args[at->resolved] = std::move(stack[--rt.stackTop]);
+            ++at;
+            TOVRANK_NEXT();
+        }
+        TOVRANK_STEP(Loop) {
+            if (!countRunawayWork(rt, *frame->handler)) goto leave;
+            at = first + at->resolved;
+            TOVRANK_NEXT();
+        }
+        TOVRANK_STEP(Jump) {
+            at = first + at->resolved;
+            TOVRANK_NEXT();
+        }
+        TOVRANK_STEP(JumpIfFalse) {
+            bool truth;
+            if (integerOnTop(rt)) {
+                truth = stack[--rt.stackTop].rawInteger() != 0;
+            } else {
+                truth = isTrue(pop(rt));
+            }
+            if (truth) {
+                ++at;
+            } else {
+                if (at->loops && !countRunawayWork(rt, *frame->handler)) goto leave;
+                at = first + at->resolved;
+            }
+            TOVRANK_NEXT();
+        }
+        TOVRANK_STEP(CallLocal) {
+            if (NestedCall* nested = enterNestedCall(rt, *frame, *compiled, at)) {
+                frame = &nested->frame;
+                compiled = nested->compiled;
+                first = compiled->instructions.data();
+                at = first;
+                slotGroups[ConstantSlots] = const_cast<LingoValue*>(compiled->constants.data());
+                slotGroups[ArgumentSlots] = frame->args;
+                slotGroups[LocalSlots] = frame->locals;
+                TOVRANK_NEXT();
+            }
+            if (!callTakingArguments(rt, *frame, at[0], at[1])) goto generic;
+            if (frame->returned || rt.abortRequested) goto leave;
+            at += 2;
+            TOVRANK_NEXT();
+        }
+        TOVRANK_STEP(Call) {
+            if (!callTakingArguments(rt, *frame, at[0], at[1])) goto generic;
+            if (frame->returned || rt.abortRequested) goto leave;
+            at += 2;
+            TOVRANK_NEXT();
+        }
+        TOVRANK_STEP(ReturnTop) {
+            if (rt.stackTop <= rt.stackFloor) goto generic;
+            frame->returnValue = std::move(stack[--rt.stackTop]);
+            frame->returned = true;
+            goto leave;
+        }
+
+// Fused steps read their operands from slots, or the left one from the top of the stack; the result
+// is pushed, stored into a slot, or decides the branch. Where the run's loads would not fit on the
+// stack, its instructions run one by one and report the overflow.
+#define TOVRANK_TWO_OPERANDS(name)                                                                    \
+    if (rt.stackTop > LingoRuntime::stackCapacity - 2) TOVRANK_RUN_PLAIN();                           \
+    const LingoValue& left = slotGroups[at->leftGroup][at->left];                                     \
+    const LingoValue& right = slotGroups[at->rightGroup][at->right];                                  \
+    if (left.kind() != ValueKind::Integer || right.kind() != ValueKind::Integer) TOVRANK_RUN_PLAIN(); \
+    const int32_t result = integerOperation<op##name>(left.rawInteger(), right.rawInteger());
+#define TOVRANK_TOP_OPERAND(name)                                                     \
+    if (rt.stackTop >= LingoRuntime::stackCapacity) TOVRANK_RUN_PLAIN();              \
+    const LingoValue& right = slotGroups[at->rightGroup][at->right];                  \
+    if (!integerOnTop(rt) || right.kind() != ValueKind::Integer) TOVRANK_RUN_PLAIN(); \
+    const int32_t result = integerOperation<op##name>(stack[--rt.stackTop].rawInteger(), right.rawInteger());
+#define TOVRANK_BRANCH_ON_RESULT()                                                 \
+    if (result != 0) {                                                             \
+        at += at->length;                                                          \
+    } else {                                                                       \
+        if (at->branchLoops && !countRunawayWork(rt, *frame->handler)) goto leave; \
+        at = first + at->target;                                                   \
+    }                                                                              \
+    TOVRANK_NEXT();
+#define TOVRANK_STORE_RESULT()                                 \
+    slotGroups[at->storeGroup][at->target].setInteger(result); \
+    at += at->length;                                          \
+    TOVRANK_NEXT();
+#define TOVRANK_INTEGER_STEP_CODE(name)                                                                    \
+    TOVRANK_STEP(name) {                                                                                   \
+        if (!twoIntegersOnTop(rt)) goto generic;                                                           \
+        LingoValue& left = stack[rt.stackTop - 2];                                                         \
+        left.setInteger(integerOperation<op##name>(left.rawInteger(), stack[--rt.stackTop].rawInteger())); \
+        ++at;                                                                                              \
+        TOVRANK_NEXT();                                                                                    \
+    }                                                                                                      \
+    TOVRANK_STEP(name##TwoPush) {                                                                          \
+        TOVRANK_TWO_OPERANDS(name)                                                                         \
+        stack[rt.stackTop++].setInteger(result);                                                           \
+        at += at->length;                                                                                  \
+        TOVRANK_NEXT();                                                                                    \
+    }                                                                                                      \
+    TOVRANK_STEP(name##TwoStore){TOVRANK_TWO_OPERANDS(name) TOVRANK_STORE_RESULT()} TOVRANK_STEP(          \
+        name##TwoBranch){TOVRANK_TWO_OPERANDS(name)                                                        \
+                             TOVRANK_BRANCH_ON_RESULT()} TOVRANK_STEP(name##TopPush) {                     \
+        TOVRANK_TOP_OPERAND(name)                                                                          \
+        stack[rt.stackTop++].setInteger(result);                                                           \
+        at += at->length;                                                                                  \
+        TOVRANK_NEXT();                                                                                    \
+    }                                                                                                      \
+    TOVRANK_STEP(name##TopStore){TOVRANK_TOP_OPERAND(name) TOVRANK_STORE_RESULT()} TOVRANK_STEP(           \
+        name##TopBranch){TOVRANK_TOP_OPERAND(name) TOVRANK_BRANCH_ON_RESULT()}
+        TOVRANK_INTEGER_OPERATIONS(TOVRANK_INTEGER_STEP_CODE)
+#undef TOVRANK_INTEGER_STEP_CODE
+#undef TOVRANK_STORE_RESULT
+#undef TOVRANK_BRANCH_ON_RESULT
+#undef TOVRANK_TOP_OPERAND
+#undef TOVRANK_TWO_OPERANDS
     }
+
+// The frame has ended (returned, aborted or run off its code). A nested call goes back to its caller,
+// the result pushed unless the call was made without one.
+leave:
+    if (frame == &entryFrame) return;
+    {
+        NestedCall& nested = nestedCallStack.calls[size_t(rt.callDepth - 1)];
+        LingoValue result = leaveNestedCall(rt, nested);
+        frame = nested.frame.caller;
+        compiled = nested.callerCompiled;
+        first = compiled->instructions.data();
+        at = nested.resume;
+        slotGroups[ConstantSlots] = const_cast<LingoValue*>(compiled->constants.data());
+        slotGroups[ArgumentSlots] = frame->args;
+        slotGroups[LocalSlots] = frame->locals;
+        if (at->opcode == opArgList) push(rt, std::move(result));
+    }
+    if (rt.abortRequested) goto leave;
+    at += 2;
+    TOVRANK_NEXT();
+#undef TOVRANK_STEP
+#undef TOVRANK_NEXT
+#undef TOVRANK_RUN_PLAIN
 }
 
 void runInstructions(LingoRuntime& rt, CallFrame& frame) {
@@ -1503,25 +1712,18 @@ bool callLocalTakingArguments(LingoRuntime& rt, CallFrame& frame, int32_t count,
     return true;
 }
 
-// opArgList n + opCallExternal: `return` ends the handler with the first argument; a call by any
-// other name but `pass` gets the arguments in place.
-bool callExternalTakingArguments(LingoRuntime& rt, CallFrame& frame, int32_t count, bool noResult,
-                                 int32_t name) {
+// opArgList n + opCallExternal of a name other than `return` and `pass` (the steps leave those to the
+// plain opcodes): the call by name gets the arguments in place.
+bool callExternalTakingArguments(LingoRuntime& rt, int32_t count, bool noResult, int32_t name) {
     constexpr int32_t inPlaceLimit = 8;
-    if (!canTakeArguments(rt, count) || count > inPlaceLimit || name == passSymbol()) return false;
+    if (!canTakeArguments(rt, count) || count > inPlaceLimit) return false;
     const int32_t base = rt.stackTop - count;
     rt.stackTop = base;
-    LingoValue result;
-    if (name == returnSymbol()) {
-        frame.returnValue = std::move(rt.stack[size_t(base)]);
-        frame.returned = true;
-    } else {
-        // Moved off the stack first: the call's handlers push over these slots.
-        FrameSlots arguments(count);
-        for (int32_t i = 0; i < count; ++i)
-            arguments.data()[i] = std::move(rt.stack[size_t(base) + size_t(i)]);
-        result = callByName(name, arguments.data(), count);
-    }
+    // Moved off the stack first: the call's handlers push over these slots.
+    FrameSlots arguments(count);
+    for (int32_t i = 0; i < count; ++i)
+        arguments.data()[i] = std::move(rt.stack[size_t(base) + size_t(i)]);
+    LingoValue result = callByName(name, arguments.data(), count);
     clearTakenArguments(rt, base, count);
     if (!noResult) push(rt, std::move(result));
     return true;
@@ -1537,8 +1739,7 @@ bool callTakingArguments(LingoRuntime& rt, CallFrame& frame, const CompiledInstr
     const int32_t count = argumentList.resolved;
     if (call.opcode == opCallLocal)
         return callLocalTakingArguments(rt, frame, count, noResult, call.resolved);
-    if (call.opcode == opCallExternal)
-        return callExternalTakingArguments(rt, frame, count, noResult, call.resolved);
+    if (call.opcode == opCallExternal) return callExternalTakingArguments(rt, count, noResult, call.resolved);
     return false;
 }
 

@@ -37,6 +37,14 @@ enum class ValueKind : uint8_t {
 
 class LingoValue;
 
+// The interpreter's inner loop copies, moves and overwrites values on every step; in a function that
+// large the compiler would otherwise call these few instructions out of line.
+#if defined(__GNUC__)
+#define TOVRANK_VALUE_INLINE [[gnu::always_inline]] inline
+#else
+#define TOVRANK_VALUE_INLINE inline
+#endif
+
 struct StringBlock {
     int32_t refCount = 1;
     std::string bytes;  // single-byte character set, no terminator needed
@@ -64,15 +72,16 @@ struct InstanceBlock {
 class LingoValue {
   public:
     LingoValue() = default;  // void
-    LingoValue(const LingoValue& other) : kind_(other.kind_), payload_(other.payload_) {
+    TOVRANK_VALUE_INLINE LingoValue(const LingoValue& other) : kind_(other.kind_), payload_(other.payload_) {
         if (holdsBlock()) retain();
     }
-    LingoValue(LingoValue&& other) noexcept : kind_(other.kind_), payload_(other.payload_) {
+    TOVRANK_VALUE_INLINE LingoValue(LingoValue&& other) noexcept
+        : kind_(other.kind_), payload_(other.payload_) {
         other.kind_ = ValueKind::Void;
         other.payload_.pointer = nullptr;  // the whole word: a later 8-byte read must not stall
     }
     // Inline: the interpreter copies and overwrites values on every step, mostly integers.
-    LingoValue& operator=(const LingoValue& other) {
+    TOVRANK_VALUE_INLINE LingoValue& operator=(const LingoValue& other) {
         if (this != &other) {
             if (holdsBlock()) {
                 LingoValue copy(other);
@@ -85,7 +94,7 @@ class LingoValue {
         }
         return *this;
     }
-    LingoValue& operator=(LingoValue&& other) noexcept {
+    TOVRANK_VALUE_INLINE LingoValue& operator=(LingoValue&& other) noexcept {
         if (this != &other) {
             if (holdsBlock()) release();
             kind_ = other.kind_;
@@ -95,8 +104,15 @@ class LingoValue {
         }
         return *this;
     }
-    ~LingoValue() {
+    TOVRANK_VALUE_INLINE ~LingoValue() {
         if (holdsBlock()) release();
+    }
+    // Becomes the integer, releasing the block held before: no temporary value made and destroyed.
+    TOVRANK_VALUE_INLINE void setInteger(int32_t value) {
+        if (holdsBlock()) release();
+        kind_ = ValueKind::Integer;
+        payload_.pointer = nullptr;  // the whole word, as the move does
+        payload_.integer = value;
     }
 
     // ---- construction ----

@@ -658,6 +658,87 @@ TEST_F(InterpreterTest, RecursionStopsAt201NestedHandlers) {
     EXPECT_EQ(literal(findOrCreateGlobal(intern("depth"))), "402");
 }
 
+// A handler of the same script called with arguments runs in its caller's instruction loop: the
+// bound on nested handlers, the abort that unwinds them and the frame chain are the same.
+TEST_F(InterpreterTest, RecursionWithAnArgumentStopsAt201NestedHandlers) {
+    TestScript script;
+    Assembler code;
+    code.op(opGetGlobal, script.name("depth"))
+        .op(opPushInt, 1)
+        .op(opAdd)
+        .op(opSetGlobal, script.name("depth"));
+    code.op(opGetParam, script.slot(0)).op(opPushInt, 1).op(opAdd).op(opArgList, 1).op(opCallLocal, 0);
+    code.op(opPushInt, 1).op(opSetGlobal, script.name("resumed"));  // never runs after the abort
+    script.returnTop(code);
+    script.handler("deep", code, {"n"});
+    LogCapture log;
+    EXPECT_TRUE(run(script, "deep", {integer(1)}).isVoid());
+    EXPECT_EQ(literal(findOrCreateGlobal(intern("depth"))), "201");
+    EXPECT_EQ(log.text(), "[lingo] recursie te diep in deep\n");
+    EXPECT_TRUE(abortRequested());
+    EXPECT_TRUE(findOrCreateGlobal(intern("resumed")).isVoid());
+    EXPECT_EQ(lingoRuntime().callDepth, 0);
+    EXPECT_EQ(lingoRuntime().stackTop, 0);
+    EXPECT_EQ(lingoRuntime().currentFrame, nullptr);
+}
+
+TEST_F(InterpreterTest, NestedHandlersSeeTheirCallersFrames) {
+    TestScript script;
+    // inner(a): the frame chain's handlers and arguments, read by the engine while it runs.
+    Assembler inner;
+    inner.op(opArgList, 0).op(opTheBuiltin, script.name("frames"));
+    script.returnTop(inner);
+    script.handler("inner", inner, {"a"});
+    // outer(n): inner(n * 2) + n, its local holding 5 meanwhile.
+    Assembler outer;
+    outer.op(opPushInt, 5).op(opSetLocal, script.slot(0));
+    outer.op(opGetParam, script.slot(0)).op(opPushInt, 2).op(opMul).op(opArgList, 1).op(opCallLocal, 0);
+    outer.op(opGetParam, script.slot(0)).op(opConcatSpace);
+    script.returnTop(outer);
+    script.handler("outer", outer, {"n"}, {"five"});
+    engineHooks().getTheProperty = [](int32_t) {
+        std::string chain;
+        for (const CallFrame* frame = lingoRuntime().currentFrame; frame; frame = frame->caller) {
+            chain += std::string(symbolName(frame->handler->name)) + "(" + literalText(frame->args[0]) + ")";
+            if (frame->localCount > 0) chain += "[" + literalText(frame->locals[0]) + "]";
+            chain += " ";
+        }
+        return LingoValue::string(chain + std::to_string(lingoRuntime().callDepth));
+    };
+    EXPECT_EQ(literal(run(script, "outer", {integer(3)})), "\"inner(6) outer(3)[5] 2 3\"");
+    EXPECT_EQ(lingoRuntime().callDepth, 0);
+    EXPECT_EQ(lingoRuntime().stackTop, 0);
+    EXPECT_EQ(lingoRuntime().currentFrame, nullptr);
+    EXPECT_EQ(literal(lastResult()), "\"inner(6) outer(3)[5] 2 3\"");
+}
+
+// A run of integer instructions done at once overflows the stack where its loads one by one would.
+TEST_F(InterpreterTest, IntegerRunsOverflowTheStackLikeTheirInstructions) {
+    struct Case {
+        const char* what;
+        int32_t freeSlots;  // above the handler's stack base
+        bool overflows;
+    };
+    for (const Case& c : {Case{"no room for the second load", 1, true}, Case{"room for both", 2, false}}) {
+        resetLingoLayer();
+        TestScript script;
+        Assembler code;  // x = x + 1; the result, and x > 0 as a branch
+        code.op(opPushInt, 4).op(opSetLocal, script.slot(0));
+        code.op(opGetLocal, script.slot(0)).op(opPushInt, 1).op(opAdd).op(opSetLocal, script.slot(0));
+        code.op(opGetLocal, script.slot(0)).op(opPushZero).op(opGreater).op(opJumpIfFalse, 2);
+        code.op(opGetLocal, script.slot(0));
+        script.returnTop(code);
+        script.handler("f", code, {}, {"x"});
+        lingoRuntime().stackTop = LingoRuntime::stackCapacity - c.freeSlots;
+        LogCapture log;
+        const LingoValue result = run(script, "f");
+        EXPECT_EQ(log.text(), c.overflows ? "[lingo] stack overflow\n" : "") << c.what;
+        EXPECT_EQ(abortRequested(), c.overflows) << c.what;
+        EXPECT_EQ(literal(result), c.overflows ? "<Void>" : "5") << c.what;
+        lingoRuntime().stackTop = 0;
+    }
+}
+
 TEST_F(InterpreterTest, StackOverflowAbortsTheHandlerChain) {
     TestScript script;
     Assembler pusher;
@@ -1041,6 +1122,57 @@ TEST_F(InterpreterTest, TellsAreEndedWhenTheirHandlerEnds) {
         const std::vector<std::string> seen =
             c.aborts ? std::vector<std::string>{} : std::vector<std::string>{"7", "stage"};
         EXPECT_EQ(log, seen) << c.what;
+    }
+}
+
+// The same when the callee takes an argument, and so runs in its caller's instruction loop.
+TEST_F(InterpreterTest, TellsAreEndedWhenANestedHandlerEnds) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> afterTell;  // the callee's code after `tell 8`
+        bool aborts;
+    };
+    const Case cases[] = {
+        {"return", {0x41, 0x01, 0x43, 0x01, 0x57, 0x00}, false},
+        {"return in a nested tell", {0x41, 0x09, 0x1C, 0x01}, false},
+        {"unknown opcode", {0x20, 0x1D}, false},
+        {"abort", {0x54, 0x00, 0x1D}, true},
+        {"tell ended twice", {0x1D, 0x1D}, false},
+    };
+    for (const Case& c : cases) {
+        resetLingoLayer();
+        std::vector<std::string> contexts{"stage"};
+        std::vector<std::string> log;
+        engineHooks().pushContext = [&](const LingoValue& target) { contexts.push_back(literal(target)); };
+        engineHooks().popContext = [&] {
+            if (contexts.size() > 1) contexts.pop_back();
+        };
+        engineHooks().getTheProperty = [&](int32_t) {
+            log.push_back(contexts.back());
+            return LingoValue();
+        };
+        TestScript script;
+        Assembler callee;
+        callee.op(opPushInt, 8).op(opTellBegin);
+        callee.bytes.insert(callee.bytes.end(), c.afterTell.begin(), c.afterTell.end());
+        script.name("return");  // name 0, called by the bytes of the first case
+        script.handler("callee", callee, {"a"});
+        // tell 7: callee(1); the frame; end tell; the frame
+        Assembler caller;
+        caller.op(opPushInt, 7).op(opTellBegin).op(opPushInt, 1).op(opArgListNoResult, 1).op(opCallLocal, 0);
+        caller.op(opArgList, 0).op(opTheBuiltin, script.name("frame")).op(opPop, 1).op(opTellEnd);
+        caller.op(opArgList, 0).op(opTheBuiltin, script.name("frame")).op(opPop, 1);
+        script.handler("caller", caller);
+        lingoRuntime().runawayBudget = 1000;
+        LogCapture lingoLines;
+        callHandler(&script.record, script.find("caller"), nullptr, 0);
+        EXPECT_EQ(contexts, std::vector<std::string>{"stage"}) << c.what;
+        EXPECT_EQ(abortRequested(), c.aborts) << c.what;
+        const std::vector<std::string> seen =
+            c.aborts ? std::vector<std::string>{} : std::vector<std::string>{"7", "stage"};
+        EXPECT_EQ(log, seen) << c.what;
+        EXPECT_EQ(lingoRuntime().callDepth, 0) << c.what;
+        EXPECT_EQ(lingoRuntime().stackTop, 0) << c.what;
     }
 }
 
