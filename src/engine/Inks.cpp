@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <utility>
 
 // Rows are combined four pixels at a time with SSE2 (every x86-64 processor has it); the pixel
@@ -199,20 +200,24 @@ __m128i repeatedQuad(__m128i colors) {
     }
 }
 
+// Four buffer pixels. Source colours are opaque or 0, so the source ink's colours need no alpha
+// of their own and are simply laid over what the left-out lanes keep of the buffer.
 template <typename Pixels, typename Simd, bool replaced>
 void sourcedQuad(uint32_t* dst, __m128i src, const uint32_t* replacement, __m128i kLanes, __m128i restLanes) {
-    const __m128i zero = _mm_setzero_si128();
     const __m128i alpha = _mm_set1_epi32(int32_t(opaque));
+    __m128i leftOut = _mm_cmpeq_epi32(src, _mm_setzero_si128());
     if constexpr (replaced) {
+        // Also left out where the replacement's alpha has its top bit clear: a value above -1.
         const __m128i over = _mm_loadu_si128(reinterpret_cast<const __m128i*>(replacement));
-        const __m128i kept = _mm_andnot_si128(_mm_cmpeq_epi32(src, zero), _mm_srai_epi32(over, 31));
-        src = _mm_and_si128(_mm_or_si128(over, alpha), kept);
+        leftOut = _mm_or_si128(leftOut, _mm_cmpgt_epi32(over, _mm_set1_epi32(-1)));
+        src = _mm_andnot_si128(leftOut, _mm_or_si128(over, alpha));
     }
     if constexpr (Pixels::leavesOut) {
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
-        const __m128i leftOut = _mm_cmpeq_epi32(src, zero);
-        const __m128i combined = _mm_or_si128(Simd::apply(d, src, kLanes, restLanes), alpha);
-        src = _mm_or_si128(_mm_and_si128(leftOut, d), _mm_andnot_si128(leftOut, combined));
+        __m128i drawn = src;
+        if constexpr (!std::is_same_v<Simd, SimdSource>)
+            drawn = _mm_andnot_si128(leftOut, _mm_or_si128(Simd::apply(d, src, kLanes, restLanes), alpha));
+        src = _mm_or_si128(drawn, _mm_and_si128(leftOut, d));
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), src);
 }
@@ -223,11 +228,11 @@ int32_t sourcedQuads(uint32_t* dst, const InkSource& source, int32_t from, int32
     const __m128i kLanes = _mm_set1_epi16(int16_t(k));
     const __m128i restLanes = _mm_set1_epi16(int16_t(100 - k));
     // Kept in locals: the stores into the buffer could otherwise be taken to change `source`.
-    const uint32_t* nextColors = source.colors + (source.phase + from) / factor;
+    const uint32_t* colorsFrom = source.colors + (source.phase + from) / factor;
     const uint32_t* replacement = source.replacement;
-    int32_t i = from;
-    for (; i + 4 * factor <= count; i += 4 * factor, nextColors += 4) {
-        const __m128i colors = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nextColors));
+    // The group of four colours from colorsFrom[group * 4], at pixel i.
+    auto drawGroup = [&](int32_t i, int32_t group) {
+        const __m128i colors = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colorsFrom + 4 * group));
         [&]<int32_t... part>(std::integer_sequence<int32_t, part...>) {
             (sourcedQuad<Pixels, Simd, replaced>(dst + i + 4 * part, repeatedQuad<factor, part>(colors),
                                                  replaced ? replacement + i + 4 * part : nullptr, kLanes,
@@ -235,6 +240,19 @@ int32_t sourcedQuads(uint32_t* dst, const InkSource& source, int32_t from, int32
              ...);
         }
         (std::make_integer_sequence<int32_t, factor>());
+    };
+    // Colours shown once go two groups a step, so that the loop's own work is spread over more pixels.
+    constexpr int32_t groupsPerStep = factor == 1 ? 2 : 1;
+    constexpr int32_t pixelsPerGroup = 4 * factor;
+    int32_t i = from;
+    int32_t group = 0;
+    for (; i + groupsPerStep * pixelsPerGroup <= count; i += groupsPerStep * pixelsPerGroup) {
+        for (int32_t step = 0; step < groupsPerStep; ++step, ++group)
+            drawGroup(i + step * pixelsPerGroup, group);
+    }
+    if (groupsPerStep > 1 && i + pixelsPerGroup <= count) {
+        drawGroup(i, group);
+        i += pixelsPerGroup;
     }
     return i;
 }

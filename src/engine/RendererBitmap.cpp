@@ -312,7 +312,7 @@ class SpanColors {
         : span_(span),
           picture_(picture),
           width_(width),
-          height_(height),
+          rows_(height, span.top, span.height, span.rowBegin),
           factor_(repeatFactor(span, width, maxFactor)) {
         const int32_t first = span.columnBegin - span.left;
         if (factor_ != 0) {
@@ -330,9 +330,10 @@ class SpanColors {
     int32_t factor() const { return factor_; }
     int32_t phase() const { return phase_; }
 
-    // The colours from the span's first column on, under buffer row `row`.
-    const uint32_t* row(int32_t row) {
-        const int32_t sourceY = sourceIndex(height_, span_.top, span_.height, row);
+    // The colours from the span's first column on, under the next buffer row (from span.rowBegin on).
+    const uint32_t* nextRow() {
+        const int32_t sourceY = rows_.index();
+        rows_.next();
         const uint32_t* pictureRow = picture_ + size_t(sourceY) * size_t(width_);
         if (!gathered_) return pictureRow + firstColumn_;
         if (sourceY != gatheredY_) {
@@ -346,7 +347,8 @@ class SpanColors {
   private:
     const PixelSpan& span_;
     const uint32_t* picture_;
-    int32_t width_, height_;
+    int32_t width_;
+    SourceSteps rows_;
     int32_t factor_;
     int32_t firstColumn_ = 0, phase_ = 0;
     const int32_t* columns_ = nullptr;
@@ -371,7 +373,7 @@ void drawResolvedRows(const DrawArea& area, const PixelSpan& span, const uint32_
     const SourcedInkRow drawRow = sourcedInkRow(ink.ink, ink.copies, colors.factor(), false);
     InkSource source{nullptr, colors.factor(), colors.phase(), nullptr};
     for (int32_t row = span.rowBegin; row < span.rowEnd; ++row) {
-        source.colors = colors.row(row);
+        source.colors = colors.nextRow();
         drawRow(areaRow(area, row) + span.columnBegin, source, count, ink.k);
     }
 }
@@ -391,8 +393,8 @@ void drawReplacedRows(const DrawArea& area, const PixelSpan& span, const uint32_
     const SourcedInkRow drawRow = sourcedInkRow(ink.ink, ink.copies, colors.factor(), true);
     InkSource source{nullptr, colors.factor(), colors.phase(), nullptr};
     for (int32_t row = span.rowBegin; row < span.rowEnd; ++row) {
-        source.colors = colors.row(row);
-        source.replacement = replacement.row(row);
+        source.colors = colors.nextRow();
+        source.replacement = replacement.nextRow();
         drawRow(areaRow(area, row) + span.columnBegin, source, count, ink.k);
     }
 }
