@@ -205,12 +205,15 @@ __m128i repeatedQuad(__m128i colors) {
 template <typename Pixels, typename Simd, bool replaced>
 void sourcedQuad(uint32_t* dst, __m128i src, const uint32_t* replacement, __m128i kLanes, __m128i restLanes) {
     const __m128i alpha = _mm_set1_epi32(int32_t(opaque));
-    __m128i leftOut = _mm_cmpeq_epi32(src, _mm_setzero_si128());
+    __m128i leftOut;
     if constexpr (replaced) {
-        // Also left out where the replacement's alpha has its top bit clear: a value above -1.
+        // Kept where both the colour (opaque or 0) and the replacement have the alpha's top bit set.
         const __m128i over = _mm_loadu_si128(reinterpret_cast<const __m128i*>(replacement));
-        leftOut = _mm_or_si128(leftOut, _mm_cmpgt_epi32(over, _mm_set1_epi32(-1)));
-        src = _mm_andnot_si128(leftOut, _mm_or_si128(over, alpha));
+        const __m128i kept = _mm_srai_epi32(_mm_and_si128(src, over), 31);
+        leftOut = _mm_xor_si128(kept, _mm_set1_epi32(-1));
+        src = _mm_and_si128(kept, _mm_or_si128(over, alpha));
+    } else {
+        leftOut = _mm_cmpeq_epi32(src, _mm_setzero_si128());
     }
     if constexpr (Pixels::leavesOut) {
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
