@@ -1,10 +1,13 @@
 // Bitmap sprites with their inks. A bitmap is first resolved into colours, with 0 where its ink
 // leaves a pixel out, and then laid over the buffer row by row by the ink. For 8-bit bitmaps the
 // whole resolved picture is kept until the palette changes, so a steady frame only copies and
-// combines rows; 1-bit bitmaps, mask inks and replacement pictures resolve each source row as it
-// is drawn. Rows repeated by scaling or stretching are resolved only once, and pictures shown at a
-// whole multiple of their width are read straight by the ink's rows.
+// combines rows, over which replacement pictures are drawn (tinted during a palette fade); 1-bit
+// bitmaps, mask inks and bitmaps beyond the budget resolve each source row as it is drawn. Rows repeated by
+// scaling or stretching are resolved only once, and pictures shown at a whole multiple of their width are
+// read straight by the ink's rows.
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "engine/Inks.h"
 #include "engine/RenderClip.h"
@@ -378,23 +381,73 @@ void drawResolvedRows(const DrawArea& area, const PixelSpan& span, const uint32_
     }
 }
 
+// During a palette fade, the fade factors of the colour index under each buffer column of the span's
+// rows, as lanes for tintRow: looked up for each colour index once per drawing and for each column
+// once per bitmap row.
+class FadeLaneRows {
+  public:
+    FadeLaneRows(const PixelSpan& span, const DecodedBitmap& bitmap, std::vector<int32_t>& columns,
+                 uint64_t* lanes)
+        : bitmap_(bitmap),
+          rows_(bitmap.height, span.top, span.height, span.rowBegin),
+          count_(span.columns()),
+          lanes_(lanes) {
+        const StageState& state = stage();
+        for (size_t index = 0; index < lanesOfIndex_.size(); ++index)
+            lanesOfIndex_[index] = fadeLanes(state.fadeFactors[index]);
+        mapSourceColumns(columns, bitmap.width, span);
+        columns_ = columns.data();
+    }
+
+    // The lanes under the next buffer row (from span.rowBegin on).
+    const uint64_t* nextRow() {
+        const int32_t sourceY = rows_.index();
+        rows_.next();
+        if (sourceY != lanesY_) {
+            const uint8_t* indexes = bitmap_.pixels.data() + size_t(sourceY) * size_t(bitmap_.width);
+            for (int32_t i = 0; i < count_; ++i)
+                lanes_[i] = lanesOfIndex_[indexes[columns_[i]]];
+            lanesY_ = sourceY;
+        }
+        return lanes_;
+    }
+
+  private:
+    const DecodedBitmap& bitmap_;
+    SourceSteps rows_;
+    int32_t count_;
+    std::array<uint64_t, 256> lanesOfIndex_{};
+    const int32_t* columns_ = nullptr;
+    uint64_t* lanes_;
+    int32_t lanesY_ = -1;
+};
+
 // Rows of a replacement picture over the span, left out where the resolved bitmap leaves its pixel
-// out (a resolved pixel of 0) or where the replacement is mostly see-through. The replacement row is
-// read straight when it has the span's width.
+// out (a resolved pixel of 0) or where the replacement is mostly see-through, and during a palette
+// fade tinted by the fade factors of the colour index under each pixel. The replacement row is read
+// straight when it has the span's width and nothing is tinted.
 void drawReplacedRows(const DrawArea& area, const PixelSpan& span, const uint32_t* picture,
                       const DecodedBitmap& bitmap, const InkUse& ink) {
     RendererState& state = renderer();
     const int32_t count = span.columns();
-    uint32_t* gathered = scratch(state.sourceRow, size_t(count) * 2);
+    uint32_t* gathered = scratch(state.sourceRow, size_t(count) * 3);
+    uint32_t* tinted = gathered + 2 * size_t(count);
     SpanColors colors(span, picture, bitmap.width, bitmap.height, InkSource::maxFactor, state.sourceColumns,
                       gathered);
     SpanColors replacement(span, bitmap.replacementPixels.data(), bitmap.replacementWidth,
                            bitmap.replacementHeight, 1, state.replacementColumns, gathered + count);
+    std::optional<FadeLaneRows> fade;
+    if (stage().fadeRunning)
+        fade.emplace(span, bitmap, state.fadeColumns, scratch(state.fadeLanes, size_t(count)));
     const SourcedInkRow drawRow = sourcedInkRow(ink.ink, ink.copies, colors.factor(), true);
     InkSource source{nullptr, colors.factor(), colors.phase(), nullptr};
     for (int32_t row = span.rowBegin; row < span.rowEnd; ++row) {
         source.colors = colors.nextRow();
         source.replacement = replacement.nextRow();
+        if (fade) {
+            tintRow(tinted, source.replacement, fade->nextRow(), count);
+            source.replacement = tinted;
+        }
         drawRow(areaRow(area, row) + span.columnBegin, source, count, ink.k);
     }
 }
@@ -484,8 +537,7 @@ void drawBitmapSprite(const SpriteDraw& draw) {
 
     const bool leavesNothingOut = pass.rule == SkipRule::None && !pass.replaced;
     const InkUse ink{sprite.ink, leavesNothingOut && inkWritesSource(sprite.ink), k};
-    // A fading replacement is tinted by the colour index under each pixel, so it is resolved row by row.
-    if (pass.rule != SkipRule::MaskMember && !(pass.replaced && stageState.fadeRunning)) {
+    if (pass.rule != SkipRule::MaskMember) {
         BitmapPass indexed = pass;
         indexed.replaced = false;
         if (const uint32_t* picture = resolvedBitmap(indexed)) {
