@@ -3,7 +3,8 @@
 // the scales 1, 2 and 4, and side by side the same pixels written by a plain copy loop (the stage
 // fill and every sprite's rectangle copied from a ready-made source). Prints the time per frame of
 // both and their ratio. At 2 and 4 the scene is composed a second time with replacement pictures of
-// the stage's scale for half of the bitmaps (as texture packs give them), with the frames per second.
+// the stage's scale for half of the bitmaps (as texture packs give them), with the frames per second,
+// and once more at 4 half way through a palette fade, which tints the replacement pictures.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "engine/EngineStartup.h"
 #include "engine/EngineState.h"
 #include "engine/Inks.h"
+#include "engine/PaletteFade.h"
 #include "engine/Renderer.h"
 
 namespace tovrank {
@@ -211,6 +213,21 @@ int main() {
         }
         std::printf("fading (scale 1, new palette every frame): %.1f us/frame, ratio %.2f\n", compose,
                     compose / copy);
+    }
+
+    // Half way through a fade to black, with the replacement pictures of scale 4.
+    {
+        StageState& state = stage();
+        state.paletteFade.active = true;
+        state.paletteFade.source = state.currentPalette;
+        state.paletteFade.target.fill(0);
+        for (uint8_t& component : state.currentPalette)
+            component = uint8_t(component / 2);
+        rebuildArgbPalette();
+        rebuildFadeFactors();
+        std::printf("half way through a palette fade, with the replacement pictures\n");
+        std::printf("scale  compose us/frame  copy us/frame  ratio  frames/s\n");
+        printCompositionAgainstCopy(scene->rects, 4);
     }
     return 0;
 }
