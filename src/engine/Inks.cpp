@@ -225,6 +225,15 @@ void sourcedQuad(uint32_t* dst, __m128i src, const uint32_t* replacement, __m128
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), src);
 }
 
+// The `factor` quads of buffer pixels that show a group of four colours.
+template <typename Pixels, typename Simd, int32_t factor, bool replaced, int32_t... part>
+void sourcedGroup(uint32_t* dst, __m128i colors, const uint32_t* replacement, __m128i kLanes,
+                  __m128i restLanes, std::integer_sequence<int32_t, part...>) {
+    (sourcedQuad<Pixels, Simd, replaced>(dst + 4 * part, repeatedQuad<factor, part>(colors),
+                                         replaced ? replacement + 4 * part : nullptr, kLanes, restLanes),
+     ...);
+}
+
 // Whole groups of four colours from pixel `from` on (at a colour's start); returns where they end.
 template <typename Pixels, typename Simd, int32_t factor, bool replaced>
 int32_t sourcedQuads(uint32_t* dst, const InkSource& source, int32_t from, int32_t count, int32_t k) {
@@ -236,13 +245,9 @@ int32_t sourcedQuads(uint32_t* dst, const InkSource& source, int32_t from, int32
     // The group of four colours from colorsFrom[group * 4], at pixel i.
     auto drawGroup = [&](int32_t i, int32_t group) {
         const __m128i colors = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colorsFrom + 4 * group));
-        [&]<int32_t... part>(std::integer_sequence<int32_t, part...>) {
-            (sourcedQuad<Pixels, Simd, replaced>(dst + i + 4 * part, repeatedQuad<factor, part>(colors),
-                                                 replaced ? replacement + i + 4 * part : nullptr, kLanes,
-                                                 restLanes),
-             ...);
-        }
-        (std::make_integer_sequence<int32_t, factor>());
+        sourcedGroup<Pixels, Simd, factor, replaced>(dst + i, colors, replaced ? replacement + i : nullptr,
+                                                     kLanes, restLanes,
+                                                     std::make_integer_sequence<int32_t, factor>());
     };
     // Colours shown once go two groups a step, so that the loop's own work is spread over more pixels.
     constexpr int32_t groupsPerStep = factor == 1 ? 2 : 1;

@@ -41,9 +41,9 @@ InkRow inkRow(int32_t ink);
 void copyRow(uint32_t* dst, const uint32_t* src, int32_t count, int32_t blend);
 
 // Where the source colours of a row come from, read straight from the pictures so that no row is
-// written to scratch and read again: a row of colours (0: left out) each shown `factor` times, and
-// optionally a replacement row of the buffer's own resolution, drawn instead wherever the colour
-// under it is kept and its alpha is at least replacementAlphaThreshold.
+// written to scratch and read again: a row of colours (opaque, or 0: left out) each shown `factor`
+// times, and optionally a replacement row of the buffer's own resolution, drawn instead wherever the
+// colour under it is kept and its alpha is at least replacementAlphaThreshold.
 struct InkSource {
     static constexpr int32_t maxFactor = 4;
     static constexpr uint32_t replacementAlphaThreshold = 0x80;

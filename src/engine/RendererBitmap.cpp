@@ -1,10 +1,10 @@
 // Bitmap sprites with their inks. A bitmap is first resolved into colours, with 0 where its ink
 // leaves a pixel out, and then laid over the buffer row by row by the ink. For 8-bit bitmaps the
 // whole resolved picture is kept until the palette changes, so a steady frame only copies and
-// combines rows, over which replacement pictures are drawn (tinted during a palette fade); 1-bit
-// bitmaps, mask inks and bitmaps beyond the budget resolve each source row as it is drawn. Rows repeated by
-// scaling or stretching are resolved only once, and pictures shown at a whole multiple of their width are
-// read straight by the ink's rows.
+// combines rows; replacement pictures are drawn over it (tinted during a palette fade). 1-bit
+// bitmaps, mask inks and bitmaps beyond the budget resolve each source row as it is drawn. Rows
+// repeated by scaling or stretching are resolved only once, and pictures shown at a whole multiple
+// of their width are read straight by the ink's rows.
 #include <algorithm>
 #include <array>
 #include <optional>
