@@ -1,9 +1,10 @@
 // Stage composition against the memory-bandwidth floor: a 640 x 480 stage with 48 bitmap sprites of
 // 160 x 120 in mixed inks (copy, transparent, matte, blend, background transparent), composed at
-// the scales 1, 2 and 4, and side by side the same pixels written by a plain copy loop (the stage
+// the scales 1 to 4, and side by side the same pixels written by a plain copy loop (the stage
 // fill and every sprite's rectangle copied from a ready-made source). Prints the time per frame of
-// both and their ratio. At 2 and 4 the scene is composed a second time with replacement pictures of
-// the stage's scale for half of the bitmaps (as texture packs give them), with the frames per second.
+// both and their ratio. At 2, 3 and 4 the scene is composed a second time with replacement pictures of
+// the stage's scale for half of the bitmaps (as texture packs give them), with the frames per second,
+// and once more at 4 half way through a palette fade, which tints the replacement pictures.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "engine/EngineStartup.h"
 #include "engine/EngineState.h"
 #include "engine/Inks.h"
+#include "engine/PaletteFade.h"
 #include "engine/Renderer.h"
 
 namespace tovrank {
@@ -162,7 +164,7 @@ int main() {
 
     std::printf("48 sprites of 160 x 120 (copy, transparent, matte, blend, background transparent)\n");
     std::printf("scale  compose us/frame  copy us/frame  ratio  frames/s\n");
-    for (int32_t scale : {1, 2, 4})
+    for (int32_t scale : {1, 2, 3, 4})
         printCompositionAgainstCopy(scene->rects, scale);
 
     // A steady scene where one sprite moves: only the areas it left and entered are composed again.
@@ -188,7 +190,7 @@ int main() {
     // Texture packs: half of the bitmaps replaced by pictures drawn at full detail.
     std::printf("with replacement pictures for 4 of the 8 bitmaps\n");
     std::printf("scale  compose us/frame  copy us/frame  ratio  frames/s\n");
-    for (int32_t scale : {2, 4}) {
+    for (int32_t scale : {2, 3, 4}) {
         replaceHalfOfTheBitmaps(*scene, scale);
         printCompositionAgainstCopy(scene->rects, scale);
     }
@@ -211,6 +213,21 @@ int main() {
         }
         std::printf("fading (scale 1, new palette every frame): %.1f us/frame, ratio %.2f\n", compose,
                     compose / copy);
+    }
+
+    // Half way through a fade to black, with the replacement pictures of scale 4.
+    {
+        StageState& state = stage();
+        state.paletteFade.active = true;
+        state.paletteFade.source = state.currentPalette;
+        state.paletteFade.target.fill(0);
+        for (uint8_t& component : state.currentPalette)
+            component = uint8_t(component / 2);
+        rebuildArgbPalette();
+        rebuildFadeFactors();
+        std::printf("half way through a palette fade, with the replacement pictures\n");
+        std::printf("scale  compose us/frame  copy us/frame  ratio  frames/s\n");
+        printCompositionAgainstCopy(scene->rects, 4);
     }
     return 0;
 }

@@ -15,7 +15,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 # (title, command relative to the build folder, goal as printed beside the figures)
 BENCHMARKS = [
-    ("stage composition", ["bench/renderer_bench"], "compose within 2.5x a plain copy at scale 1, 3x at 2 and 4; a 4x stage at >= 120 frames/s"),
+    ("stage composition", ["bench/renderer_bench"], "compose within 2.5x a plain copy at scale 1, 3x at 2, 3 and 4; a 4x stage at >= 120 frames/s"),
     ("headless playback", ["bench/playback_bench"], "frames per second of a busy movie"),
     ("demo play-through", [sys.executable, os.path.join(HERE, "demo_playthrough.py"), "{build}"],
      ">= 10,000 frames/s in the last room"),

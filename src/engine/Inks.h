@@ -40,4 +40,23 @@ InkRow inkRow(int32_t ink);
 // Writes every source colour as it is (for rows known to leave nothing out).
 void copyRow(uint32_t* dst, const uint32_t* src, int32_t count, int32_t blend);
 
+// Where the source colours of a row come from, read straight from the pictures so that no row is
+// written to scratch and read again: a row of colours (opaque, or 0: left out) each shown `factor`
+// times, and optionally a replacement row of the buffer's own resolution, drawn instead wherever the
+// colour under it is kept and its alpha is at least replacementAlphaThreshold.
+struct InkSource {
+    static constexpr int32_t maxFactor = 4;
+    static constexpr uint32_t replacementAlphaThreshold = 0x80;
+
+    const uint32_t* colors = nullptr;
+    int32_t factor = 1;                     // 1 ... maxFactor
+    int32_t phase = 0;                      // buffer pixel i shows colors[(phase + i) / factor]; below factor
+    const uint32_t* replacement = nullptr;  // pixel i from replacement[i]; null: none
+};
+// A row of `count` source colours over a row of the buffer, as inkRow's rows combine them.
+using SourcedInkRow = void (*)(uint32_t* dst, const InkSource& source, int32_t count, int32_t blend);
+// The row of `ink` for sources of `factor` (1 ... InkSource::maxFactor), with or without a
+// replacement row; `copies`: the source is written as it is, as copyRow does.
+SourcedInkRow sourcedInkRow(int32_t ink, bool copies, int32_t factor, bool replaced);
+
 }  // namespace tovrank

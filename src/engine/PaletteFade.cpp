@@ -5,6 +5,12 @@
 #include "base/Session.h"
 #include "engine/EngineState.h"
 
+// Rows are tinted four pixels at a time with SSE2 (every x86-64 processor has it).
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#include <emmintrin.h>
+#define TOVRANK_TINT_SSE2 1
+#endif
+
 namespace tovrank {
 
 namespace {
@@ -50,6 +56,37 @@ void rebuildFadeFactors() {
             state.fadeFactors[i][c] =
                 ref == 0 ? unitFactor : uint16_t(std::min(current * 256 / ref, maxFactor));
         }
+    }
+}
+
+uint64_t fadeLanes(const std::array<uint16_t, 3>& factors) {
+    return uint64_t(factors[2]) | uint64_t(factors[1]) << 16 | uint64_t(factors[0]) << 32;
+}
+
+void tintRow(uint32_t* out, const uint32_t* colors, const uint64_t* lanes, int32_t count) {
+    int32_t i = 0;
+#if TOVRANK_TINT_SSE2
+    // A component c as c << 8 in a 16-bit lane: the high half of its product with the factor is
+    // (c x factor) >> 8, and packing to bytes keeps it to 255.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i color = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colors + i));
+        const __m128i low = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, color),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + i)));
+        const __m128i high = _mm_mulhi_epu16(
+            _mm_unpackhi_epi8(zero, color), _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + i + 2)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_or_si128(_mm_packus_epi16(low, high), _mm_and_si128(color, alpha)));
+    }
+#endif
+    for (; i < count; ++i) {
+        uint32_t tinted = colors[i] & 0xFF000000;
+        for (const uint32_t shift : {0u, 8u, 16u}) {
+            const uint32_t factor = uint32_t(lanes[i] >> (2 * shift)) & 0xFFFF;
+            tinted |= std::min(((colors[i] >> shift & 0xFF) * factor) >> 8, 255u) << shift;
+        }
+        out[i] = tinted;
     }
 }
 

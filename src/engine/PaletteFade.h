@@ -27,6 +27,13 @@ void rebuildArgbPalette();
 // Sets the fade-running flag from the palette fade and, while it runs, rebuilds fadeFactors.
 void rebuildFadeFactors();
 
+// The fade factors of a colour index as four 16-bit lanes in the order of a pixel's bytes (blue,
+// green, red, and 0 for alpha), so that the components of a colour are multiplied at once.
+uint64_t fadeLanes(const std::array<uint16_t, 3>& factors);
+// Each colour's components times its lanes (8.8 fixed point, factors up to 0x7FFF; at most 255),
+// its alpha as it was.
+void tintRow(uint32_t* out, const uint32_t* colors, const uint64_t* lanes, int32_t count);
+
 // Starts a fade from the current palette to `target` over `durationMs`.
 void startPaletteFade(const PaletteTable& target, int32_t durationMs);
 // Puts `palette` in force at once and ends any fade.

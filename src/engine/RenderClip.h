@@ -55,23 +55,39 @@ inline int32_t sourceIndex(int32_t sourceSize, int32_t destStart, int32_t destSi
     return int32_t(int64_t(sourceSize) * (position - destStart) / destSize);
 }
 
-// Source columns for the span's columns, stepped without a division per pixel.
+// The source indexes (as sourceIndex gives them) of consecutive buffer positions from `first` on,
+// stepped without a division each.
+class SourceSteps {
+  public:
+    SourceSteps(int32_t sourceSize, int32_t destStart, int32_t destSize, int32_t first)
+        : divisor_(destSize), step_(sourceSize / destSize), stepRemainder_(sourceSize % destSize) {
+        const int64_t start = int64_t(sourceSize) * (first - destStart);
+        quotient_ = start / divisor_;
+        remainder_ = start % divisor_;
+    }
+
+    int32_t index() const { return int32_t(quotient_); }
+    void next() {
+        quotient_ += step_;
+        remainder_ += stepRemainder_;
+        if (remainder_ >= divisor_) {
+            ++quotient_;
+            remainder_ -= divisor_;
+        }
+    }
+
+  private:
+    int64_t divisor_, step_, stepRemainder_;
+    int64_t quotient_ = 0, remainder_ = 0;
+};
+
+// Source columns for the span's columns.
 inline void mapSourceColumns(std::vector<int32_t>& out, int32_t sourceWidth, const PixelSpan& span) {
     out.resize(size_t(span.columns()));
-    const int64_t divisor = span.width;
-    const int64_t start = int64_t(sourceWidth) * (span.columnBegin - span.left);
-    int64_t quotient = start / divisor;
-    int64_t remainder = start % divisor;
-    const int64_t step = sourceWidth / divisor;
-    const int64_t stepRemainder = sourceWidth % divisor;
+    SourceSteps steps(sourceWidth, span.left, span.width, span.columnBegin);
     for (int32_t& column : out) {
-        column = int32_t(quotient);
-        quotient += step;
-        remainder += stepRemainder;
-        if (remainder >= divisor) {
-            ++quotient;
-            remainder -= divisor;
-        }
+        column = steps.index();
+        steps.next();
     }
 }
 

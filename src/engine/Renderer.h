@@ -106,6 +106,8 @@ struct RendererState {
     std::vector<int32_t> sourceColumns;
     std::vector<int32_t> replacementColumns;
     std::vector<uint32_t> sourceRow;
+    std::vector<int32_t> fadeColumns;
+    std::vector<uint64_t> fadeLanes;
     std::vector<uint8_t> oneOffMatte;
     std::vector<int32_t> floodStack;
 };

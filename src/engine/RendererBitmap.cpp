@@ -1,9 +1,13 @@
 // Bitmap sprites with their inks. A bitmap is first resolved into colours, with 0 where its ink
 // leaves a pixel out, and then laid over the buffer row by row by the ink. For 8-bit bitmaps the
 // whole resolved picture is kept until the palette changes, so a steady frame only copies and
-// combines rows; 1-bit bitmaps, mask inks and replacement pictures resolve each source row as it
-// is drawn. Rows repeated by scaling or stretching are resolved only once.
+// combines rows; replacement pictures are drawn over it (tinted during a palette fade). 1-bit
+// bitmaps, mask inks and bitmaps beyond the budget resolve each source row as it is drawn. Rows
+// repeated by scaling or stretching are resolved only once, and pictures shown at a whole multiple
+// of their width are read straight by the ink's rows.
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "engine/Inks.h"
 #include "engine/RenderClip.h"
@@ -14,7 +18,6 @@ namespace tovrank {
 namespace {
 
 constexpr uint32_t opaque = 0xFF000000;
-constexpr uint32_t replacementAlphaThreshold = 0x80;
 
 // Which pixels of an 8-bit bitmap the sprite's ink leaves out.
 enum class SkipRule : int32_t {
@@ -111,7 +114,7 @@ void resolveReplaced(uint32_t* out, const uint8_t* source, const int32_t* column
         const int32_t x = columns[i];
         const uint8_t p = source[x];
         const uint32_t color = replacement.pixels[replacement.columns[i]];
-        if (!keep(p, x) || (color >> 24) < replacementAlphaThreshold) {
+        if (!keep(p, x) || (color >> 24) < InkSource::replacementAlphaThreshold) {
             out[i] = 0;
             continue;
         }
@@ -294,104 +297,158 @@ const uint32_t* resolvedBitmap(const BitmapPass& pass) {
     return resolved.pixels.data();
 }
 
-// Each picture pixel from column `first / factor` on, written `factor` times (the first one only
-// for what is left of its group).
-template <int32_t factor>
-void repeatColumns(uint32_t* out, const uint32_t* source, int32_t first, int32_t count) {
-    int32_t i = 0;
-    int32_t x = first / factor;
-    for (int32_t phase = first % factor; phase != 0 && phase < factor && i < count; ++phase)
-        out[i++] = source[x];
-    if (first % factor != 0) ++x;
-    for (; i + factor <= count; i += factor, ++x)
-        for (int32_t j = 0; j < factor; ++j)
-            out[i + j] = source[x];
-    for (; i < count; ++i)
-        out[i] = source[x];
+// How many buffer columns show each picture column when the span is a whole multiple (up to
+// `maxFactor`) of the picture's width; 0 otherwise.
+int32_t repeatFactor(const PixelSpan& span, int32_t width, int32_t maxFactor) {
+    if (span.width % width != 0) return 0;
+    const int32_t factor = span.width / width;
+    return factor <= maxFactor ? factor : 0;
 }
 
-// A picture row's pixels for the span's columns. When the span is a whole multiple of the picture's
-// width every pixel is simply repeated, which needs no column table.
-void gatherColumns(uint32_t* out, const uint32_t* source, const int32_t* columns, const PixelSpan& span,
-                   int32_t width) {
-    const int32_t count = span.columns();
-    const int32_t first = span.columnBegin - span.left;
-    if (span.width == 2 * width) return repeatColumns<2>(out, source, first, count);
-    if (span.width == 4 * width) return repeatColumns<4>(out, source, first, count);
-    for (int32_t i = 0; i < count; ++i)
-        out[i] = source[columns[i]];
-}
+// The colours of a picture under the span's rows: read straight from the picture when each picture
+// column fills a whole number of buffer columns, otherwise gathered through a column table into a
+// scratch row (once per picture row).
+class SpanColors {
+  public:
+    SpanColors(const PixelSpan& span, const uint32_t* picture, int32_t width, int32_t height,
+               int32_t maxFactor, std::vector<int32_t>& columns, uint32_t* gathered)
+        : span_(span),
+          picture_(picture),
+          width_(width),
+          rows_(height, span.top, span.height, span.rowBegin),
+          factor_(repeatFactor(span, width, maxFactor)) {
+        const int32_t first = span.columnBegin - span.left;
+        if (factor_ != 0) {
+            firstColumn_ = first / factor_;
+            phase_ = first % factor_;
+            return;
+        }
+        mapSourceColumns(columns, width, span);
+        columns_ = columns.data();
+        gathered_ = gathered;
+        factor_ = 1;
+    }
 
-// Rows of a resolved picture over the span: straight from the picture when each buffer column has a
-// source column of its own, otherwise through the scratch row.
+    // Each colour fills `factor` buffer columns, the first one `factor - phase` of them.
+    int32_t factor() const { return factor_; }
+    int32_t phase() const { return phase_; }
+
+    // The colours from the span's first column on, under the next buffer row (from span.rowBegin on).
+    const uint32_t* nextRow() {
+        const int32_t sourceY = rows_.index();
+        rows_.next();
+        const uint32_t* pictureRow = picture_ + size_t(sourceY) * size_t(width_);
+        if (!gathered_) return pictureRow + firstColumn_;
+        if (sourceY != gatheredY_) {
+            for (int32_t i = 0; i < span_.columns(); ++i)
+                gathered_[i] = pictureRow[columns_[i]];
+            gatheredY_ = sourceY;
+        }
+        return gathered_;
+    }
+
+  private:
+    const PixelSpan& span_;
+    const uint32_t* picture_;
+    int32_t width_;
+    SourceSteps rows_;
+    int32_t factor_;
+    int32_t firstColumn_ = 0, phase_ = 0;
+    const int32_t* columns_ = nullptr;
+    uint32_t* gathered_ = nullptr;  // null: read straight from the picture
+    int32_t gatheredY_ = -1;
+};
+
+// The sprite's ink as its rows are drawn.
+struct InkUse {
+    int32_t ink;
+    bool copies;  // every source colour is written as it is (nothing is left out)
+    int32_t k;
+};
+
+// Rows of a resolved picture over the span.
 void drawResolvedRows(const DrawArea& area, const PixelSpan& span, const uint32_t* picture, int32_t width,
-                      int32_t height, InkRow applyInk, int32_t k) {
+                      int32_t height, const InkUse& ink) {
     RendererState& state = renderer();
     const int32_t count = span.columns();
-    if (span.width == width) {
-        const int32_t firstColumn = span.columnBegin - span.left;
-        for (int32_t row = span.rowBegin; row < span.rowEnd; ++row) {
-            const uint32_t* source = picture +
-                                     size_t(sourceIndex(height, span.top, span.height, row)) * size_t(width) +
-                                     firstColumn;
-            applyInk(areaRow(area, row) + span.columnBegin, source, count, k);
-        }
-        return;
-    }
-    mapSourceColumns(state.sourceColumns, width, span);
-    const int32_t* columns = state.sourceColumns.data();
-    uint32_t* gathered = scratch(state.sourceRow, size_t(count));
-    int32_t gatheredY = -1;
+    SpanColors colors(span, picture, width, height, InkSource::maxFactor, state.sourceColumns,
+                      scratch(state.sourceRow, size_t(count)));
+    const SourcedInkRow drawRow = sourcedInkRow(ink.ink, ink.copies, colors.factor(), false);
+    InkSource source{nullptr, colors.factor(), colors.phase(), nullptr};
     for (int32_t row = span.rowBegin; row < span.rowEnd; ++row) {
-        const int32_t sourceY = sourceIndex(height, span.top, span.height, row);
-        if (sourceY != gatheredY) {
-            gatherColumns(gathered, picture + size_t(sourceY) * size_t(width), columns, span, width);
-            gatheredY = sourceY;
-        }
-        applyInk(areaRow(area, row) + span.columnBegin, gathered, count, k);
+        source.colors = colors.nextRow();
+        drawRow(areaRow(area, row) + span.columnBegin, source, count, ink.k);
     }
 }
+
+// During a palette fade, the fade factors of the colour index under each buffer column of the span's
+// rows, as lanes for tintRow: looked up for each colour index once per drawing and for each column
+// once per bitmap row.
+class FadeLaneRows {
+  public:
+    FadeLaneRows(const PixelSpan& span, const DecodedBitmap& bitmap, std::vector<int32_t>& columns,
+                 uint64_t* lanes)
+        : bitmap_(bitmap),
+          rows_(bitmap.height, span.top, span.height, span.rowBegin),
+          count_(span.columns()),
+          lanes_(lanes) {
+        const StageState& state = stage();
+        for (size_t index = 0; index < lanesOfIndex_.size(); ++index)
+            lanesOfIndex_[index] = fadeLanes(state.fadeFactors[index]);
+        mapSourceColumns(columns, bitmap.width, span);
+        columns_ = columns.data();
+    }
+
+    // The lanes under the next buffer row (from span.rowBegin on).
+    const uint64_t* nextRow() {
+        const int32_t sourceY = rows_.index();
+        rows_.next();
+        if (sourceY != lanesY_) {
+            const uint8_t* indexes = bitmap_.pixels.data() + size_t(sourceY) * size_t(bitmap_.width);
+            for (int32_t i = 0; i < count_; ++i)
+                lanes_[i] = lanesOfIndex_[indexes[columns_[i]]];
+            lanesY_ = sourceY;
+        }
+        return lanes_;
+    }
+
+  private:
+    const DecodedBitmap& bitmap_;
+    SourceSteps rows_;
+    int32_t count_;
+    std::array<uint64_t, 256> lanesOfIndex_{};
+    const int32_t* columns_ = nullptr;
+    uint64_t* lanes_;
+    int32_t lanesY_ = -1;
+};
 
 // Rows of a replacement picture over the span, left out where the resolved bitmap leaves its pixel
-// out (a resolved pixel of 0) or where the replacement is mostly see-through. The bitmap row is
-// gathered once per source row; the replacement row is read straight when it has the span's width.
+// out (a resolved pixel of 0) or where the replacement is mostly see-through, and during a palette
+// fade tinted by the fade factors of the colour index under each pixel. The replacement row is read
+// straight when it has the span's width and nothing is tinted.
 void drawReplacedRows(const DrawArea& area, const PixelSpan& span, const uint32_t* picture,
-                      const DecodedBitmap& bitmap, InkRow applyInk, int32_t k) {
+                      const DecodedBitmap& bitmap, const InkUse& ink) {
     RendererState& state = renderer();
     const int32_t count = span.columns();
-    mapSourceColumns(state.sourceColumns, bitmap.width, span);
-    const bool straight = bitmap.replacementWidth == span.width;
-    if (!straight) mapSourceColumns(state.replacementColumns, bitmap.replacementWidth, span);
-    uint32_t* gathered = scratch(state.sourceRow, size_t(count) * 2);
-    uint32_t* resolved = gathered + count;
-    int32_t gatheredY = -1;
+    uint32_t* gathered = scratch(state.sourceRow, size_t(count) * 3);
+    uint32_t* tinted = gathered + 2 * size_t(count);
+    SpanColors colors(span, picture, bitmap.width, bitmap.height, InkSource::maxFactor, state.sourceColumns,
+                      gathered);
+    SpanColors replacement(span, bitmap.replacementPixels.data(), bitmap.replacementWidth,
+                           bitmap.replacementHeight, 1, state.replacementColumns, gathered + count);
+    std::optional<FadeLaneRows> fade;
+    if (stage().fadeRunning)
+        fade.emplace(span, bitmap, state.fadeColumns, scratch(state.fadeLanes, size_t(count)));
+    const SourcedInkRow drawRow = sourcedInkRow(ink.ink, ink.copies, colors.factor(), true);
+    InkSource source{nullptr, colors.factor(), colors.phase(), nullptr};
     for (int32_t row = span.rowBegin; row < span.rowEnd; ++row) {
-        const int32_t sourceY = sourceIndex(bitmap.height, span.top, span.height, row);
-        if (sourceY != gatheredY) {
-            gatherColumns(gathered, picture + size_t(sourceY) * size_t(bitmap.width),
-                          state.sourceColumns.data(), span, bitmap.width);
-            gatheredY = sourceY;
+        source.colors = colors.nextRow();
+        source.replacement = replacement.nextRow();
+        if (fade) {
+            tintRow(tinted, source.replacement, fade->nextRow(), count);
+            source.replacement = tinted;
         }
-        const int32_t replacementY = sourceIndex(bitmap.replacementHeight, span.top, span.height, row);
-        const uint32_t* replacement =
-            bitmap.replacementPixels.data() + size_t(replacementY) * size_t(bitmap.replacementWidth);
-        if (straight) {
-            // Branch-free so that it runs several pixels at a time: the threshold is the alpha's top bit.
-            static_assert(replacementAlphaThreshold == 0x80);
-            const uint32_t* from = replacement + (span.columnBegin - span.left);
-            for (int32_t i = 0; i < count; ++i) {
-                const uint32_t kept = uint32_t(gathered[i] != 0) & (from[i] >> 31);
-                resolved[i] = (opaque | from[i]) & (0u - kept);
-            }
-        } else {
-            const int32_t* columns = state.replacementColumns.data();
-            for (int32_t i = 0; i < count; ++i) {
-                const uint32_t color = replacement[columns[i]];
-                resolved[i] =
-                    gathered[i] != 0 && (color >> 24) >= replacementAlphaThreshold ? opaque | color : 0;
-            }
-        }
-        applyInk(areaRow(area, row) + span.columnBegin, resolved, count, k);
+        drawRow(areaRow(area, row) + span.columnBegin, source, count, ink.k);
     }
 }
 
@@ -479,20 +536,19 @@ void drawBitmapSprite(const SpriteDraw& draw) {
     pass.replaced = hasReplacement(draw, *bitmap);
 
     const bool leavesNothingOut = pass.rule == SkipRule::None && !pass.replaced;
-    const InkRow applyInk = leavesNothingOut && inkWritesSource(sprite.ink) ? copyRow : inkRow(sprite.ink);
-    // A fading replacement is tinted by the colour index under each pixel, so it is resolved row by row.
-    if (pass.rule != SkipRule::MaskMember && !(pass.replaced && stageState.fadeRunning)) {
+    const InkUse ink{sprite.ink, leavesNothingOut && inkWritesSource(sprite.ink), k};
+    if (pass.rule != SkipRule::MaskMember) {
         BitmapPass indexed = pass;
         indexed.replaced = false;
         if (const uint32_t* picture = resolvedBitmap(indexed)) {
             if (pass.replaced)
-                drawReplacedRows(draw.area, span, picture, *bitmap, applyInk, k);
+                drawReplacedRows(draw.area, span, picture, *bitmap, ink);
             else
-                drawResolvedRows(draw.area, span, picture, bitmap->width, bitmap->height, applyInk, k);
+                drawResolvedRows(draw.area, span, picture, bitmap->width, bitmap->height, ink);
             return;
         }
     }
-    drawRowByRow(draw, span, pass, 0, 0, applyInk, k);
+    drawRowByRow(draw, span, pass, 0, 0, ink.copies ? copyRow : inkRow(ink.ink), k);
 }
 
 std::vector<uint32_t> bitmapToArgb(const DecodedBitmap& bitmap) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "engine/Inks.h"
@@ -23,6 +24,33 @@ class BitmapSpriteTest : public RenderTest {
         for (int32_t i = 0; i < count; ++i)
             out.push_back(pixel(x + i, y));
         return out;
+    }
+
+    // A 13 x 9 bitmap (white border but at the bottom, index 7 here and there, other colours) in
+    // twelve inks at four places: cut by the left and top edges, the right edge, the bottom edge, inside.
+    void placeEveryInkByTheEdges() {
+        std::vector<std::vector<uint8_t>> rows(9, std::vector<uint8_t>(13));
+        for (size_t y = 0; y < rows.size(); ++y)
+            for (size_t x = 0; x < rows[y].size(); ++x)
+                rows[y][x] = x == 0 || y == 0 || x == 12 ? white
+                             : (x + y) % 5 == 0          ? 7
+                                                         : uint8_t(1 + (x * 37 + y * 11) % 240);
+        movies.bitmap(1, rows);
+        const int32_t inks[] = {Ink::copy,     Ink::transparent, Ink::reverse,
+                                Ink::matte,    Ink::blend,       Ink::addPin,
+                                Ink::add,      Ink::subtractPin, Ink::backgroundTransparent,
+                                Ink::lightest, Ink::subtract,    Ink::darkest};
+        const Rect places[] = {
+            {-5, -3, 0, 0}, {stageWidth - 6, 4, 0, 0}, {3, stageHeight - 4, 0, 0}, {9, 2, 0, 0}};
+        int32_t channel = 1;
+        for (const Rect& place : places) {
+            for (const int32_t ink : inks) {
+                SpriteChannel& s = sprite(channel, 1, place.left + channel % 3, place.top + channel % 4, ink);
+                s.blend = 40;
+                s.backColor = 7;
+                ++channel;
+            }
+        }
     }
 };
 
@@ -400,6 +428,107 @@ TEST_F(BitmapSpriteTest, AFadeToBlackDarkensReplacementPicturesByTheirPaletteEnt
     composeScaled(buffer.data(), 2);
     EXPECT_EQ(pixelAt(buffer.data(), 2, 21, 20), grey(100));   // 200 x 128 / 256
     EXPECT_EQ(pixelAt(buffer.data(), 2, 22, 20), 0xFF0000FF);  // over index 255 (factor 1)
+}
+
+// The bitmap's palette colours, each shown `factor` x `factor` times, as its replacement.
+void replaceWithMagnifiedColours(DecodedBitmap& bitmap, int32_t factor) {
+    bitmap.replacementWidth = bitmap.width * factor;
+    bitmap.replacementHeight = bitmap.height * factor;
+    bitmap.replacementPixels.clear();
+    for (int32_t y = 0; y < bitmap.replacementHeight; ++y)
+        for (int32_t x = 0; x < bitmap.replacementWidth; ++x)
+            bitmap.replacementPixels.push_back(
+                argbOf(bitmap.pixels[size_t(y / factor) * size_t(bitmap.width) + size_t(x / factor)]));
+}
+
+// At every whole scale the stage is the stage of scale 1 with each pixel repeated, whatever the ink
+// and wherever a sprite is cut by the stage's edges; so it is with replacement pictures that are
+// their bitmaps magnified, at the stage's scale or at another.
+TEST_F(BitmapSpriteTest, EveryScaleMagnifiesTheStageOfScale1) {
+    placeEveryInkByTheEdges();
+    composeStage();
+    const std::vector<uint32_t> unscaled = stage().stageBuffer;
+    struct ScaleCase {
+        int32_t scale;
+        int32_t replacementFactor;  // 0: no replacement
+    };
+    for (const ScaleCase c : {ScaleCase{2, 0}, ScaleCase{3, 0}, ScaleCase{4, 0}, ScaleCase{2, 2},
+                              ScaleCase{3, 3}, ScaleCase{4, 4}, ScaleCase{4, 2}}) {
+        renderer().hooks.lookupReplacement = [c](DecodedBitmap& bitmap, const ArgbPalette&,
+                                                 std::string_view) {
+            if (c.replacementFactor == 0) return false;
+            replaceWithMagnifiedColours(bitmap, c.replacementFactor);
+            return true;
+        };
+        const size_t width = size_t(stageWidth) * size_t(c.scale);
+        std::vector<uint32_t> buffer(width * size_t(stageHeight) * size_t(c.scale));
+        composeScaled(buffer.data(), c.scale);
+        // Row by row: each stage row magnified, against the buffer rows it fills.
+        std::vector<uint32_t> magnified(width);
+        for (int32_t y = 0; y < stageHeight * c.scale; ++y) {
+            if (y % c.scale == 0)
+                for (size_t x = 0; x < width; ++x)
+                    magnified[x] = unscaled[size_t(y / c.scale) * stageWidth + x / size_t(c.scale)];
+            const uint32_t* row = buffer.data() + size_t(y) * width;
+            ASSERT_TRUE(std::equal(magnified.begin(), magnified.end(), row))
+                << "scale " << c.scale << " replacement " << c.replacementFactor << " row " << y;
+        }
+    }
+}
+
+// A replacement picture of `factor` times its bitmap's size in varied colours, some of them mostly
+// see-through.
+void replaceWithPattern(DecodedBitmap& bitmap, int32_t factor) {
+    bitmap.replacementWidth = bitmap.width * factor;
+    bitmap.replacementHeight = bitmap.height * factor;
+    bitmap.replacementPixels.clear();
+    for (uint32_t y = 0; y < uint32_t(bitmap.replacementHeight); ++y)
+        for (uint32_t x = 0; x < uint32_t(bitmap.replacementWidth); ++x)
+            bitmap.replacementPixels.push_back(((x * 7 + y * 13) % 9 == 0 ? 0x40u : 0x80u + (x + y) % 0x80)
+                                                   << 24 |
+                                               ((x * 977 + y * 131) & 0xFFFFFF));
+}
+
+// Bitmaps within the budget of resolved pixels and bitmaps beyond it (drawn row by row) come out
+// alike at every scale, with and without replacement pictures and during a palette fade.
+TEST_F(BitmapSpriteTest, BitmapsBeyondTheBudgetAreDrawnAlike) {
+    placeEveryInkByTheEdges();
+    // A fade whose factors go from 0 to their limit: the target's entries against the test palette.
+    PaletteTable target{};
+    for (size_t i = 0; i < target.size(); ++i)
+        target[i] = uint8_t(i * 37 % 256);
+    struct BudgetCase {
+        int32_t scale;
+        int32_t replacementFactor;  // 0: no replacement
+    };
+    for (const bool fading : {false, true}) {
+        stage().paletteFade.active = fading;
+        stage().paletteFade.source = testPalette();
+        stage().paletteFade.target = target;
+        composeStage();
+        ASSERT_EQ(stage().fadeRunning, fading);
+        for (const BudgetCase c :
+             {BudgetCase{1, 0}, BudgetCase{1, 1}, BudgetCase{1, 2}, BudgetCase{2, 0}, BudgetCase{2, 2},
+              BudgetCase{3, 3}, BudgetCase{4, 0}, BudgetCase{4, 4}, BudgetCase{4, 2}}) {
+            renderer().hooks.lookupReplacement = [c](DecodedBitmap& bitmap, const ArgbPalette&,
+                                                     std::string_view) {
+                if (c.replacementFactor == 0) return false;
+                replaceWithPattern(bitmap, c.replacementFactor);
+                return true;
+            };
+            const size_t size = size_t(stageWidth) * size_t(stageHeight) * size_t(c.scale * c.scale);
+            std::vector<uint32_t> resolved(size), rowByRow(size);
+            composeScaled(resolved.data(), c.scale);
+            RendererState& state = renderer();
+            state.resolvedBitmaps.clear();
+            state.resolvedPixelCount = 0;
+            state.resolvedPixelBudget = 0;
+            composeScaled(rowByRow.data(), c.scale);
+            state.resolvedPixelBudget = RendererState{}.resolvedPixelBudget;
+            EXPECT_TRUE(resolved == rowByRow)
+                << "fading " << fading << " scale " << c.scale << " replacement " << c.replacementFactor;
+        }
+    }
 }
 
 TEST(BitmapToArgb, ConvertsThroughThePaletteOrToBlackAndWhite) {

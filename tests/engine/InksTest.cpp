@@ -78,6 +78,55 @@ TEST(Inks, WholeRowsAgreeWithThePixelRules) {
     }
 }
 
+// Rows read straight from the pictures give what gathering the source row first and drawing it with
+// inkRow (or copyRow) gives: every ink, factor, phase and length, with and without a replacement row.
+TEST(Inks, SourcedRowsAgreeWithGatheredRows) {
+    uint32_t seed = 777;
+    auto next = [&] {
+        seed = seed * 1103515245 + 12345;
+        return seed >> 8;
+    };
+    constexpr int32_t maxCount = 41;
+    for (int32_t ink = 0; ink < 64; ++ink) {
+        for (const bool copies : {false, true}) {
+            if (copies && !inkWritesSource(ink)) continue;
+            for (int32_t factor = 1; factor <= InkSource::maxFactor; ++factor) {
+                for (int32_t phase = 0; phase < factor; ++phase) {
+                    for (const int32_t count : {0, 1, 3, 8, 17, maxCount}) {
+                        for (const bool replaced : {false, true}) {
+                            const int32_t k = int32_t(next() % 101);
+                            uint32_t colors[maxCount], replacement[maxCount], dst[maxCount],
+                                expected[maxCount], gathered[maxCount];
+                            for (int32_t i = 0; i < maxCount; ++i) {
+                                colors[i] = next() % 4 == 0 && !copies ? 0 : 0xFF000000 | next();
+                                // Alphas on both sides of the threshold.
+                                replacement[i] = uint32_t(next() % 4 == 0 ? 0x7F : 0x80 + next() % 0x80)
+                                                     << 24 |
+                                                 (next() & 0xFFFFFF);
+                                dst[i] = expected[i] = 0xFF000000 | next();
+                            }
+                            for (int32_t i = 0; i < count; ++i) {
+                                const uint32_t color = colors[(phase + i) / factor];
+                                const bool kept = color != 0 && replacement[i] >> 24 >=
+                                                                    InkSource::replacementAlphaThreshold;
+                                gathered[i] = !replaced ? color : kept ? 0xFF000000 | replacement[i] : 0;
+                            }
+                            (copies ? copyRow : inkRow(ink))(expected, gathered, count, k);
+                            const InkSource source{colors, factor, phase, replaced ? replacement : nullptr};
+                            sourcedInkRow(ink, copies, factor, replaced)(dst, source, count, k);
+                            for (int32_t i = 0; i < maxCount; ++i)
+                                ASSERT_EQ(dst[i], expected[i])
+                                    << "ink " << ink << " copies " << copies << " factor " << factor
+                                    << " phase " << phase << " count " << count << " replaced " << replaced
+                                    << " K " << k << " pixel " << i;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(Inks, BlendPercentOfTheSpriteField) {
     EXPECT_EQ(blendPercent(0), 100);
     EXPECT_EQ(blendPercent(50), 50);

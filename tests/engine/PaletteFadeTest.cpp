@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "base/Session.h"
 #include "engine/EngineStartup.h"
 #include "engine/EngineState.h"
@@ -118,6 +121,38 @@ TEST_F(PaletteFadeTest, FadeFactorsCompareTheCurrentPaletteWithTheReference) {
     rebuildFadeFactors();
     EXPECT_EQ(state.fadeFactors[0][0], 128);
     EXPECT_EQ(state.fadeFactors[1][2], 100 * 256 / 201);
+}
+
+// Tinted rows give every component times its factor in 8.8 fixed point, kept to 255, and keep the
+// alpha; over rows with a tail after the four-pixel steps and factors up to the fade's limit and beyond.
+TEST(TintRow, MultipliesEachComponentByItsFactor) {
+    uint32_t seed = 99;
+    auto next = [&] {
+        seed = seed * 1103515245 + 12345;
+        return seed >> 8;
+    };
+    constexpr int32_t count = 23;
+    for (const uint32_t factorLimit : {256u, 1024u, 0x7FFFu}) {
+        uint32_t colors[count], tinted[count];
+        uint64_t lanes[count];
+        std::array<uint16_t, 3> factors[count];
+        for (int32_t i = 0; i < count; ++i) {
+            colors[i] = next() << 8 | next() % 256;
+            for (uint16_t& factor : factors[i])
+                factor = uint16_t(next() % (factorLimit + 1));
+            lanes[i] = fadeLanes(factors[i]);
+        }
+        tintRow(tinted, colors, lanes, count);
+        for (int32_t i = 0; i < count; ++i) {
+            uint32_t expected = colors[i] & 0xFF000000;
+            for (const uint32_t component : {0u, 1u, 2u}) {
+                const uint32_t shift = 16 - 8 * component;  // red, green, blue
+                expected |= std::min((colors[i] >> shift & 0xFF) * factors[i][component] / 256, 255u)
+                            << shift;
+            }
+            ASSERT_EQ(tinted[i], expected) << "limit " << factorLimit << " pixel " << i;
+        }
+    }
 }
 
 }  // namespace
