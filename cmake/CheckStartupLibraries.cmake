@@ -1,0 +1,41 @@
+# Fails when a Linux program names one of the given libraries among those the loader opens at start
+# (its NEEDED entries): those are opened later, when the program needs them.
+#   cmake -DREADELF=readelf -DLAZY_LIBRARIES="libcups" -P CheckStartupLibraries.cmake PROGRAM...
+
+if(NOT READELF)
+  set(READELF readelf)
+endif()
+if(NOT LAZY_LIBRARIES)
+  message(FATAL_ERROR "LAZY_LIBRARIES names no library")
+endif()
+
+# The programs are the arguments after the script's name.
+include(${CMAKE_CURRENT_LIST_DIR}/ScriptPrograms.cmake)
+tovrank_script_programs(programs)
+
+set(failed FALSE)
+foreach(program IN LISTS programs)
+  execute_process(COMMAND ${READELF} -d ${program} OUTPUT_VARIABLE dump ERROR_VARIABLE errors RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${READELF} -d ${program} failed: ${errors}")
+  endif()
+  string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]+\\]" entries "${dump}")
+  if(NOT entries)
+    message(FATAL_ERROR "${program}: no NEEDED entry found (not a dynamically linked program?)")
+  endif()
+  set(names)
+  foreach(entry IN LISTS entries)
+    string(REGEX REPLACE ".*\\[([^]]+)\\]$" "\\1" name "${entry}")
+    list(APPEND names ${name})
+    foreach(lazy IN LISTS LAZY_LIBRARIES)
+      if(name MATCHES "^${lazy}\\.so")
+        message(SEND_ERROR "${program} loads ${name} at start")
+        set(failed TRUE)
+      endif()
+    endforeach()
+  endforeach()
+  message(STATUS "${program}: ${names}")
+endforeach()
+if(failed)
+  message(FATAL_ERROR "a library meant to be opened on first use is loaded at start")
+endif()
