@@ -1,6 +1,7 @@
 #include "shell/IniFile.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/Files.h"
 
@@ -8,13 +9,18 @@ namespace tovrank {
 
 namespace {
 
+// The file's text; nothing when it is missing or cannot be read.
+std::optional<std::string> readFileText(const std::string& path) {
+    const auto hostPath = resolveHostPath(path);
+    if (!hostPath) return std::nullopt;
+    const auto bytes = readWholeFile(*hostPath);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
 // A missing or unreadable file reads as empty text.
 std::string fileText(const std::string& path) {
-    const auto hostPath = resolveHostPath(path);
-    if (!hostPath) return "";
-    const auto bytes = readWholeFile(*hostPath);
-    if (!bytes) return "";
-    return std::string(bytes->begin(), bytes->end());
+    return readFileText(path).value_or("");
 }
 
 }  // namespace
@@ -41,8 +47,11 @@ int32_t readIniInt(const std::string& path, std::string_view section, std::strin
 
 bool writeIniString(const std::string& path, std::string_view section, std::optional<std::string_view> key,
                     std::optional<std::string_view> value) {
-    std::string text = fileText(path);
+    const std::optional<std::string> old = readFileText(path);
+    std::string text = old.value_or("");
     applyIniWrite(text, section, key, value);
+    // A file that already says so is left as it is (the player writes its settings at every start).
+    if (old && text == *old) return true;
     return writeWholeFile(hostPathForWriting(path), text.data(), text.size());
 }
 

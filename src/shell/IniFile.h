@@ -22,7 +22,8 @@ std::string readIniText(const std::string& path, std::string_view section, std::
                         std::string_view fallback = "");
 // A non-empty value read as a leading decimal integer, else `fallback`.
 int32_t readIniInt(const std::string& path, std::string_view section, std::string_view key, int32_t fallback);
-// True when the file was written (created when missing). A failed write leaves the old file.
+// True when the file was written (created when missing), or already held the value. A failed write
+// leaves the old file.
 bool writeIniString(const std::string& path, std::string_view section, std::optional<std::string_view> key,
                     std::optional<std::string_view> value);
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Printing.h"
+#include "platform/posix/CupsLibrary.h"
 #include "support/Environment.h"
 #include "support/TempFolder.h"
 
@@ -320,6 +321,47 @@ TEST(PrintCupsTest, NoSchedulerNoPrinterOrAVanishedPrinterAreToldApart) {
     EXPECT_EQ(printPictureOn({"paper", 1, false}, picture.data(), 64, 48, "Kaart").outcome,
               PrintOutcome::Printed);
     EXPECT_TRUE(pdfArrives(cups.output())) << cups.errorLog();
+}
+
+// Another file as the CUPS library while the test runs, the system's again afterwards.
+class CupsLibraryNamed {
+  public:
+    explicit CupsLibraryNamed(const std::string& name) { useCupsLibraryNamed(name); }
+    ~CupsLibraryNamed() { useCupsLibraryNamed(systemCupsLibraryName); }
+    CupsLibraryNamed(const CupsLibraryNamed&) = delete;
+    CupsLibraryNamed& operator=(const CupsLibraryNamed&) = delete;
+};
+
+// Without the CUPS library on the system the player cannot print, as a build without CUPS: no
+// printing service, nothing printed, and the log names the missing library.
+TEST(PrintCupsTest, WithoutTheLibraryThereIsNoPrintingService) {
+    const CupsLibraryNamed missing("libcups-not-installed.so.2");
+    resetPrintService();
+    EXPECT_EQ(cupsLibrary(), nullptr);
+
+    const PrinterList list = listPrinters();
+    EXPECT_TRUE(list.printers.empty());
+    EXPECT_EQ(list.problem, PrinterProblem::NoService);
+    EXPECT_NE(list.detail.find("libcups-not-installed.so.2"), std::string::npos) << list.detail;
+
+    const std::vector<uint32_t> picture = quadrantPicture();
+    const PrintResult dialog = printPicture(picture.data(), 64, 48, false, "Kaart");
+    EXPECT_EQ(dialog.outcome, PrintOutcome::NoPrinter);
+    EXPECT_NE(dialog.detail.find("libcups-not-installed.so.2"), std::string::npos) << dialog.detail;
+    const PrintResult panel = printPictureOn({"paper", 1, false}, picture.data(), 64, 48, "Kaart");
+    EXPECT_EQ(panel.outcome, PrintOutcome::NoPrinter);
+    EXPECT_NE(panel.detail.find("libcups-not-installed.so.2"), std::string::npos) << panel.detail;
+}
+
+// The library is opened by the first print request and found again after a test named another.
+TEST(PrintCupsTest, TheSystemLibraryOpensOnRequest) {
+    { const CupsLibraryNamed missing("libcups-not-installed.so.2"); }
+    std::string whyMissing;
+    const CupsLibrary* cups = cupsLibrary(&whyMissing);
+    ASSERT_NE(cups, nullptr) << whyMissing;
+    EXPECT_TRUE(cupsLibraryOpened());
+    EXPECT_NE(cups->getDests2, nullptr);
+    EXPECT_NE(cups->closeConnection, nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 
 #include "base/Files.h"
 #include "platform/Platform.h"
@@ -48,6 +50,26 @@ TEST(IniFileTest, WritingCreatesOrRewritesTheFile) {
     EXPECT_FALSE(writeIniString(folder.path() + "/no such folder/A.INI", "a", "k", "v"));
     EXPECT_EQ(testing::sortedFolderEntries(folder.path()),
               (std::vector<std::string>{"NEW.INI", "TRALUM.INI"}));
+}
+
+// A write that changes nothing leaves the file untouched: same bytes, same time.
+TEST(IniFileTest, AWriteOfTheValueAlreadyThereLeavesTheFileAsItWas) {
+    TempFolder folder;
+    const std::string path = folder.write("TRALUM.INI", "[TRALUM]\r\nPath=C:\\x\\\r\n");
+    const auto earlier = std::filesystem::last_write_time(path) - std::chrono::hours(1);
+    std::filesystem::last_write_time(path, earlier);
+    ASSERT_TRUE(writeIniString(path, "TRALUM", "Path", "C:\\x\\"));
+    EXPECT_EQ(testing::fileContents(path), "[TRALUM]\r\nPath=C:\\x\\\r\n");
+    EXPECT_EQ(std::filesystem::last_write_time(path), earlier);
+    ASSERT_TRUE(writeIniString(path, "TRALUM", "Missing", std::nullopt));
+    EXPECT_EQ(std::filesystem::last_write_time(path), earlier);
+
+    // A real change is written.
+    ASSERT_TRUE(writeIniString(path, "TRALUM", "Path", "D:\\"));
+    EXPECT_EQ(testing::fileContents(path), "[TRALUM]\r\nPath=D:\\\r\n");
+    // Deleting from a missing file still creates it, as before.
+    ASSERT_TRUE(writeIniString(folder.path() + "/EMPTY.INI", "a", "k", std::nullopt));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() + "/EMPTY.INI"));
 }
 
 // A user name outside ASCII (here "Bjørn") ends up in the save folder's path on Windows.

@@ -8,8 +8,9 @@
 //   SIGFPE (other)     c0000090  floating-point invalid operation
 //   SIGABRT            40000015  fatal application exit (abort)
 // Then the faulting address and a frame-pointer walk, one line per frame, symbolized through the
-// program's own ELF symbol table, read when the handler is installed (so that functions with
-// internal linkage are named too), then through the dynamic linker for shared libraries.
+// program's own ELF symbol table (so that functions with internal linkage are named too), then
+// through the dynamic linker for shared libraries. The handler's installation only finds where the
+// table lies in the program file; a crash reads it from there, so a start pays for no symbol table.
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <elf.h>
@@ -72,23 +73,25 @@ bool readable(const void* address, size_t length) {
     return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == ssize_t(local.iov_len);
 }
 
-// Function symbols of the program file, sorted by run-time address; filled before any crash so
-// that the handler itself only searches.
-struct ProgramSymbol {
-    uintptr_t address;
-    uintptr_t size;
-    uint32_t nameOffset;
+// Where the program file keeps its function symbols and their names; the file stays open for the
+// handler, which reads it with pread alone.
+struct SymbolTablePlace {
+    int file = -1;
+    uintptr_t base = 0;  // run-time address of the file's address 0
+    off_t symbolsOffset = 0;
+    size_t symbolCount = 0;
+    off_t namesOffset = 0;
+    size_t namesSize = 0;
 };
-std::vector<ProgramSymbol> programSymbols;
-std::vector<char> programSymbolNames;
+SymbolTablePlace symbolTable;
 
 bool readExact(int fd, off_t offset, void* buffer, size_t size) {
     return pread(fd, buffer, size, offset) == ssize_t(size);
 }
 
-void loadProgramSymbols() {
+void findProgramSymbolTable() {
     Dl_info self{};
-    if (!dladdr(reinterpret_cast<void*>(&loadProgramSymbols), &self) || !self.dli_fname) return;
+    if (!dladdr(reinterpret_cast<void*>(&findProgramSymbolTable), &self) || !self.dli_fname) return;
     int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
     Elf64_Ehdr header{};
@@ -96,39 +99,61 @@ void loadProgramSymbols() {
         header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_shentsize == sizeof(Elf64_Shdr)) {
         std::vector<Elf64_Shdr> sections(header.e_shnum);
         if (readExact(fd, off_t(header.e_shoff), sections.data(), sections.size() * sizeof(Elf64_Shdr))) {
-            const uintptr_t base = header.e_type == ET_DYN ? reinterpret_cast<uintptr_t>(self.dli_fbase) : 0;
             for (const Elf64_Shdr& section : sections) {
                 if (section.sh_type != SHT_SYMTAB || section.sh_link >= sections.size()) continue;
                 const Elf64_Shdr& strings = sections[section.sh_link];
-                std::vector<Elf64_Sym> symbols(section.sh_size / sizeof(Elf64_Sym));
-                programSymbolNames.resize(strings.sh_size + 1, '\0');
-                if (!readExact(fd, off_t(section.sh_offset), symbols.data(),
-                               symbols.size() * sizeof(Elf64_Sym)) ||
-                    !readExact(fd, off_t(strings.sh_offset), programSymbolNames.data(), strings.sh_size)) {
-                    programSymbolNames.clear();
-                    break;
-                }
-                for (const Elf64_Sym& symbol : symbols) {
-                    if (ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_value == 0) continue;
-                    if (symbol.st_name >= strings.sh_size) continue;
-                    programSymbols.push_back({base + symbol.st_value, symbol.st_size, symbol.st_name});
-                }
-                break;
+                symbolTable.file = fd;
+                symbolTable.base = header.e_type == ET_DYN ? reinterpret_cast<uintptr_t>(self.dli_fbase) : 0;
+                symbolTable.symbolsOffset = off_t(section.sh_offset);
+                symbolTable.symbolCount = section.sh_size / sizeof(Elf64_Sym);
+                symbolTable.namesOffset = off_t(strings.sh_offset);
+                symbolTable.namesSize = strings.sh_size;
+                return;
             }
         }
     }
     close(fd);
-    std::sort(programSymbols.begin(), programSymbols.end(),
-              [](const ProgramSymbol& a, const ProgramSymbol& b) { return a.address < b.address; });
 }
 
-const ProgramSymbol* findProgramSymbol(uintptr_t address) {
-    auto after = std::upper_bound(programSymbols.begin(), programSymbols.end(), address,
-                                  [](uintptr_t a, const ProgramSymbol& s) { return a < s.address; });
-    if (after == programSymbols.begin()) return nullptr;
-    const ProgramSymbol& candidate = *(after - 1);
-    if (address >= candidate.address + (candidate.size ? candidate.size : 1)) return nullptr;
-    return &candidate;
+struct ProgramSymbol {
+    uintptr_t address = 0;
+    uintptr_t size = 0;
+    uint32_t nameOffset = 0;
+};
+
+// The function symbol nearest below `address`, when the address lies inside it. Reads the table in
+// pieces into static storage: no allocation and little stack in a signal handler.
+bool findProgramSymbol(uintptr_t address, ProgramSymbol& found) {
+    static Elf64_Sym piece[256];
+    const SymbolTablePlace& table = symbolTable;
+    if (table.file < 0) return false;
+    bool any = false;
+    for (size_t first = 0; first < table.symbolCount; first += std::size(piece)) {
+        const size_t count = std::min(std::size(piece), table.symbolCount - first);
+        if (!readExact(table.file, table.symbolsOffset + off_t(first * sizeof(Elf64_Sym)), piece,
+                       count * sizeof(Elf64_Sym)))
+            return false;
+        for (size_t i = 0; i < count; ++i) {
+            const Elf64_Sym& symbol = piece[i];
+            if (ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_value == 0) continue;
+            if (symbol.st_name >= table.namesSize) continue;
+            const uintptr_t start = table.base + symbol.st_value;
+            if (start > address || (any && start <= found.address)) continue;
+            found = {start, symbol.st_size, symbol.st_name};
+            any = true;
+        }
+    }
+    return any && address < found.address + (found.size ? found.size : 1);
+}
+
+// The symbol's name, cut at 255 characters.
+const char* programSymbolName(const ProgramSymbol& symbol) {
+    static char name[256];
+    const size_t wanted = std::min(sizeof name - 1, symbolTable.namesSize - symbol.nameOffset);
+    const ssize_t got =
+        pread(symbolTable.file, name, wanted, symbolTable.namesOffset + off_t(symbol.nameOffset));
+    name[got > 0 ? size_t(got) : 0] = '\0';
+    return name;
 }
 
 void writeSymbolLine(const char* mangled, uintptr_t displacement) {
@@ -140,8 +165,8 @@ void writeSymbolLine(const char* mangled, uintptr_t displacement) {
 }
 
 void writeAddressLine(uintptr_t address) {
-    if (const ProgramSymbol* symbol = findProgramSymbol(address)) {
-        writeSymbolLine(&programSymbolNames[symbol->nameOffset], address - symbol->address);
+    if (ProgramSymbol symbol; findProgramSymbol(address, symbol)) {
+        writeSymbolLine(programSymbolName(symbol), address - symbol.address);
         return;
     }
     Dl_info info{};
@@ -183,7 +208,7 @@ void crashReport(int signal, siginfo_t* info, void* context) {
 }  // namespace
 
 void installCrashHandler() {
-    if (programSymbols.empty()) loadProgramSymbols();
+    if (symbolTable.file < 0) findProgramSymbolTable();
     static char alternateStack[64 * 1024];
     stack_t stack{};
     stack.ss_sp = alternateStack;

@@ -1,6 +1,8 @@
 // Fonts through fontconfig (face names such as "Arial" resolve to metric-compatible faces like
 // Liberation Sans) and FreeType (monochrome glyphs, as the original drew them without
-// anti-aliasing). Glyphs are rendered once per font and byte and kept with the font.
+// anti-aliasing). Glyphs are rendered once per font and byte and kept with the font. Fontconfig's
+// choices are kept in the user's cache folder (posix/FontChoiceCache.h): fontconfig itself is set
+// up only when a face is asked for that the cache does not answer.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "platform/Fonts.h"
+#include "platform/Platform.h"
+#include "platform/posix/FontChoiceCache.h"
 
 namespace tovrank::platform {
 
@@ -33,23 +37,80 @@ uint32_t codePointOf(uint8_t byte) {
     return byte;
 }
 
-// The libraries are opened on first use and kept for the whole run. Fontconfig's default
-// configuration is released at exit (it keeps blocks no pointer of ours reaches).
-struct FontLibraries {
-    FT_Library freetype = nullptr;
-    bool fontconfig = false;
-    bool tried = false;
-};
+// FreeType is opened on first use and kept for the whole run; fontconfig only on the first request
+// the cache does not answer. Fontconfig's default configuration is released at exit (it keeps
+// blocks no pointer of ours reaches).
+FT_Library freetypeLibrary() {
+    static FT_Library freetype = [] {
+        FT_Library library = nullptr;
+        return FT_Init_FreeType(&library) == 0 ? library : nullptr;
+    }();
+    return freetype;
+}
 
-FontLibraries& libraries() {
-    static FontLibraries state;
-    if (!state.tried) {
-        state.tried = true;
-        if (FT_Init_FreeType(&state.freetype) != 0) state.freetype = nullptr;
-        state.fontconfig = FcInit() == FcTrue;
-        if (state.fontconfig) std::atexit(FcFini);
+bool fontconfigReady() {
+    static const bool ready = [] {
+        if (FcInit() != FcTrue) return false;
+        std::atexit(FcFini);
+        return true;
+    }();
+    return ready;
+}
+
+// What fontconfig's choice depends on besides its files: the library's version, the environment
+// it reads (configuration and font places, language) and the program's name.
+std::string fontconfigSetup() {
+    std::string setup = "fontconfig " + std::to_string(FcGetVersion());
+    for (const char* name :
+         {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "FC_LANG", "LC_ALL", "LC_CTYPE", "LANG",
+          "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        setup += std::string(" ") + name + "=" + environmentVariable(name).value_or("");
+    const std::string program = programFilePath();
+    return setup + " program=" + program.substr(program.rfind('/') + 1);
+}
+
+// $XDG_CACHE_HOME/tovrank/font-choices, else under ~/.cache; none without either.
+std::string fontChoiceCachePath() {
+    if (auto cache = environmentVariable("XDG_CACHE_HOME")) return *cache + "/tovrank/font-choices";
+    if (auto home = environmentVariable("HOME")) return *home + "/.cache/tovrank/font-choices";
+    return {};
+}
+
+FontChoiceCache& fontChoiceCache() {
+    static FontChoiceCache cache(fontChoiceCachePath(), fontconfigSetup());
+    return cache;
+}
+
+void addPaths(FcStrList* list, std::vector<std::string>& paths) {
+    if (!list) return;
+    while (FcChar8* path = FcStrListNext(list))
+        paths.emplace_back(reinterpret_cast<const char*>(path));
+    FcStrListDone(list);
+}
+
+// The files and folders a change of which can change fontconfig's choice: the configuration files
+// read and their folders, the configuration folders, the font folders (a font added or removed
+// changes its folder's time), and the user's own configuration places, which may not exist yet.
+std::vector<std::string> fontconfigWatchedPaths() {
+    std::vector<std::string> paths;
+    addPaths(FcConfigGetConfigFiles(nullptr), paths);
+    const size_t files = paths.size();
+    for (size_t i = 0; i < files; ++i)
+        paths.push_back(paths[i].substr(0, paths[i].rfind('/')));
+    addPaths(FcConfigGetConfigDirs(nullptr), paths);
+    addPaths(FcConfigGetFontDirs(nullptr), paths);
+    const std::string configHome = environmentVariable("XDG_CONFIG_HOME")
+                                       .value_or(environmentVariable("HOME").value_or("") + "/.config");
+    paths.push_back(configHome + "/fontconfig");
+    paths.push_back(configHome + "/fontconfig/fonts.conf");
+    paths.push_back(configHome + "/fontconfig/conf.d");
+    if (auto home = environmentVariable("HOME")) {
+        paths.push_back(*home + "/.fonts.conf");
+        paths.push_back(*home + "/.fonts.conf.d");
     }
-    return state;
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    return paths;
 }
 
 int32_t roundedPixels(FT_Long value26Dot6) {
@@ -72,11 +133,12 @@ struct FaceMatch {
     bool needsItalic = false;
 };
 
-bool matchFace(const FontRequest& request, FaceMatch& match) {
-    if (!libraries().fontconfig) return false;
+// Fontconfig's own choice for the request.
+std::optional<FontChoiceMade> askFontconfig(const FontRequest& request) {
+    if (!fontconfigReady()) return std::nullopt;
     FcConfig* config = nullptr;  // the default configuration
     FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return false;
+    if (!pattern) return std::nullopt;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(request.faceName.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -86,23 +148,36 @@ bool matchFace(const FontRequest& request, FaceMatch& match) {
     FcResult result = FcResultNoMatch;
     FcPattern* found = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
-    if (!found) return false;
+    if (!found) return std::nullopt;
 
+    std::optional<FontChoiceMade> made;
     FcChar8* file = nullptr;
-    bool ok = FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file;
-    if (ok) {
-        match.file = reinterpret_cast<const char*>(file);
+    if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file) {
+        made.emplace();
+        FontChoice& choice = made->choice;
+        choice.file = reinterpret_cast<const char*>(file);
         int index = 0;
-        if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch) match.index = index;
-        int weight = FC_WEIGHT_REGULAR;
-        FcPatternGetInteger(found, FC_WEIGHT, 0, &weight);
-        int slant = FC_SLANT_ROMAN;
-        FcPatternGetInteger(found, FC_SLANT, 0, &slant);
-        match.needsBold = request.bold && weight < FC_WEIGHT_DEMIBOLD;
-        match.needsItalic = request.italic && slant == FC_SLANT_ROMAN;
+        if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch) choice.index = index;
+        choice.weight = FC_WEIGHT_REGULAR;
+        FcPatternGetInteger(found, FC_WEIGHT, 0, &choice.weight);
+        choice.slant = FC_SLANT_ROMAN;
+        FcPatternGetInteger(found, FC_SLANT, 0, &choice.slant);
+        made->watchedPaths = fontconfigWatchedPaths();
     }
     FcPatternDestroy(found);
-    return ok;
+    return made;
+}
+
+bool matchFace(const FontRequest& request, FaceMatch& match) {
+    const std::optional<FontChoice> choice =
+        chooseFontThroughCache(fontChoiceCache(), {request.faceName, request.bold, request.italic},
+                               [&] { return askFontconfig(request); });
+    if (!choice) return false;
+    match.file = choice->file;
+    match.index = choice->index;
+    match.needsBold = request.bold && choice->weight < FC_WEIGHT_DEMIBOLD;
+    match.needsItalic = request.italic && choice->slant == FC_SLANT_ROMAN;
+    return true;
 }
 
 class FreetypeFont final : public Font {
@@ -247,7 +322,7 @@ class FreetypeFont final : public Font {
 }  // namespace
 
 std::unique_ptr<Font> openFont(const FontRequest& request) {
-    FT_Library freetype = libraries().freetype;
+    FT_Library freetype = freetypeLibrary();
     if (!freetype) return nullptr;
     FaceMatch match;
     if (!matchFace(request, match)) return nullptr;
