@@ -1470,6 +1470,8 @@ dispatch:
     slotGroups[at->storeGroup][at->target].setInteger(result); \
     at += at->length;                                          \
     TOVRANK_NEXT();
+// Laid out by hand: the formatter joins the steps of a macro into one another.
+// clang-format off
 #define TOVRANK_INTEGER_STEP_CODE(name)                                                                    \
     TOVRANK_STEP(name) {                                                                                   \
         if (!twoIntegersOnTop(rt)) goto generic;                                                           \
@@ -1484,16 +1486,29 @@ dispatch:
         at += at->length;                                                                                  \
         TOVRANK_NEXT();                                                                                    \
     }                                                                                                      \
-    TOVRANK_STEP(name##TwoStore){TOVRANK_TWO_OPERANDS(name) TOVRANK_STORE_RESULT()} TOVRANK_STEP(          \
-        name##TwoBranch){TOVRANK_TWO_OPERANDS(name)                                                        \
-                             TOVRANK_BRANCH_ON_RESULT()} TOVRANK_STEP(name##TopPush) {                     \
+    TOVRANK_STEP(name##TwoStore) {                                                                         \
+        TOVRANK_TWO_OPERANDS(name)                                                                         \
+        TOVRANK_STORE_RESULT()                                                                             \
+    }                                                                                                      \
+    TOVRANK_STEP(name##TwoBranch) {                                                                        \
+        TOVRANK_TWO_OPERANDS(name)                                                                         \
+        TOVRANK_BRANCH_ON_RESULT()                                                                         \
+    }                                                                                                      \
+    TOVRANK_STEP(name##TopPush) {                                                                          \
         TOVRANK_TOP_OPERAND(name)                                                                          \
         stack[rt.stackTop++].setInteger(result);                                                           \
         at += at->length;                                                                                  \
         TOVRANK_NEXT();                                                                                    \
     }                                                                                                      \
-    TOVRANK_STEP(name##TopStore){TOVRANK_TOP_OPERAND(name) TOVRANK_STORE_RESULT()} TOVRANK_STEP(           \
-        name##TopBranch){TOVRANK_TOP_OPERAND(name) TOVRANK_BRANCH_ON_RESULT()}
+    TOVRANK_STEP(name##TopStore) {                                                                         \
+        TOVRANK_TOP_OPERAND(name)                                                                          \
+        TOVRANK_STORE_RESULT()                                                                             \
+    }                                                                                                      \
+    TOVRANK_STEP(name##TopBranch) {                                                                        \
+        TOVRANK_TOP_OPERAND(name)                                                                          \
+        TOVRANK_BRANCH_ON_RESULT()                                                                         \
+    }
+        // clang-format on
         TOVRANK_INTEGER_OPERATIONS(TOVRANK_INTEGER_STEP_CODE)
 #undef TOVRANK_INTEGER_STEP_CODE
 #undef TOVRANK_STORE_RESULT
