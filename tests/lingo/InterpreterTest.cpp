@@ -629,6 +629,18 @@ TEST_F(InterpreterTest, NoResultCallLeavesTheStackAsItWas) {
     }
 }
 
+// After a handler that calls itself ran into the bound: 201 handlers ran, the abort unwound them all
+// (nothing after the call ran) and the runtime is back at rest.
+void expectStoppedAt201Handlers(const LogCapture& log) {
+    EXPECT_EQ(literal(findOrCreateGlobal(intern("depth"))), "201");
+    EXPECT_EQ(log.text(), "[lingo] recursie te diep in deep\n");
+    EXPECT_TRUE(abortRequested());
+    EXPECT_TRUE(findOrCreateGlobal(intern("resumed")).isVoid());
+    EXPECT_EQ(lingoRuntime().callDepth, 0);
+    EXPECT_EQ(lingoRuntime().stackTop, 0);
+    EXPECT_EQ(lingoRuntime().currentFrame, nullptr);
+}
+
 TEST_F(InterpreterTest, RecursionStopsAt201NestedHandlers) {
     TestScript script;
     Assembler code;
@@ -642,13 +654,7 @@ TEST_F(InterpreterTest, RecursionStopsAt201NestedHandlers) {
     script.handler("deep", code);
     LogCapture log;
     EXPECT_TRUE(run(script, "deep").isVoid());
-    EXPECT_EQ(literal(findOrCreateGlobal(intern("depth"))), "201");
-    EXPECT_EQ(log.text(), "[lingo] recursie te diep in deep\n");
-    EXPECT_TRUE(abortRequested());
-    EXPECT_TRUE(findOrCreateGlobal(intern("resumed")).isVoid());
-    EXPECT_EQ(lingoRuntime().callDepth, 0);
-    EXPECT_EQ(lingoRuntime().stackTop, 0);
-    EXPECT_EQ(lingoRuntime().currentFrame, nullptr);
+    expectStoppedAt201Handlers(log);
 
     // While the abort stands, no bytecode runs at all.
     EXPECT_TRUE(run(script, "deep").isVoid());
@@ -673,13 +679,7 @@ TEST_F(InterpreterTest, RecursionWithAnArgumentStopsAt201NestedHandlers) {
     script.handler("deep", code, {"n"});
     LogCapture log;
     EXPECT_TRUE(run(script, "deep", {integer(1)}).isVoid());
-    EXPECT_EQ(literal(findOrCreateGlobal(intern("depth"))), "201");
-    EXPECT_EQ(log.text(), "[lingo] recursie te diep in deep\n");
-    EXPECT_TRUE(abortRequested());
-    EXPECT_TRUE(findOrCreateGlobal(intern("resumed")).isVoid());
-    EXPECT_EQ(lingoRuntime().callDepth, 0);
-    EXPECT_EQ(lingoRuntime().stackTop, 0);
-    EXPECT_EQ(lingoRuntime().currentFrame, nullptr);
+    expectStoppedAt201Handlers(log);
 }
 
 TEST_F(InterpreterTest, NestedHandlersSeeTheirCallersFrames) {
@@ -1076,7 +1076,8 @@ TEST_F(InterpreterTest, TheRunawayBudgetIsSetInTheRuntimeAndReset) {
 
 // However a handler ends inside a tell (a return, an opcode it cannot run, an abort), its tells are
 // ended with it, and its caller goes on in the context it chose. An end of tell without a tell of
-// the handler's own closes nothing of its caller's.
+// the handler's own closes nothing of its caller's. The same for a callee that takes an argument, and
+// so runs in its caller's instruction loop.
 TEST_F(InterpreterTest, TellsAreEndedWhenTheirHandlerEnds) {
     struct Case {
         const char* what;
@@ -1090,89 +1091,50 @@ TEST_F(InterpreterTest, TellsAreEndedWhenTheirHandlerEnds) {
         {"abort", {0x54, 0x00, 0x1D}, true},
         {"tell ended twice", {0x1D, 0x1D}, false},
     };
-    for (const Case& c : cases) {
-        resetLingoLayer();
-        std::vector<std::string> contexts{"stage"};
-        std::vector<std::string> log;
-        engineHooks().pushContext = [&](const LingoValue& target) { contexts.push_back(literal(target)); };
-        engineHooks().popContext = [&] {
-            if (contexts.size() > 1) contexts.pop_back();
-        };
-        engineHooks().getTheProperty = [&](int32_t) {
-            log.push_back(contexts.back());
-            return LingoValue();
-        };
-        TestScript script;
-        Assembler callee;
-        callee.op(opPushInt, 8).op(opTellBegin);
-        callee.bytes.insert(callee.bytes.end(), c.afterTell.begin(), c.afterTell.end());
-        script.name("return");  // name 0, called by the bytes of the first case
-        script.handler("callee", callee);
-        // tell 7: callee(); the frame; end tell; the frame
-        Assembler caller;
-        caller.op(opPushInt, 7).op(opTellBegin).op(opArgListNoResult, 0).op(opCallLocal, 0);
-        caller.op(opArgList, 0).op(opTheBuiltin, script.name("frame")).op(opPop, 1).op(opTellEnd);
-        caller.op(opArgList, 0).op(opTheBuiltin, script.name("frame")).op(opPop, 1);
-        script.handler("caller", caller);
-        lingoRuntime().runawayBudget = 1000;
-        LogCapture lingoLines;
-        callHandler(&script.record, script.find("caller"), nullptr, 0);
-        EXPECT_EQ(contexts, std::vector<std::string>{"stage"}) << c.what;
-        EXPECT_EQ(abortRequested(), c.aborts) << c.what;
-        const std::vector<std::string> seen =
-            c.aborts ? std::vector<std::string>{} : std::vector<std::string>{"7", "stage"};
-        EXPECT_EQ(log, seen) << c.what;
-    }
-}
-
-// The same when the callee takes an argument, and so runs in its caller's instruction loop.
-TEST_F(InterpreterTest, TellsAreEndedWhenANestedHandlerEnds) {
-    struct Case {
-        const char* what;
-        std::vector<uint8_t> afterTell;  // the callee's code after `tell 8`
-        bool aborts;
-    };
-    const Case cases[] = {
-        {"return", {0x41, 0x01, 0x43, 0x01, 0x57, 0x00}, false},
-        {"return in a nested tell", {0x41, 0x09, 0x1C, 0x01}, false},
-        {"unknown opcode", {0x20, 0x1D}, false},
-        {"abort", {0x54, 0x00, 0x1D}, true},
-        {"tell ended twice", {0x1D, 0x1D}, false},
-    };
-    for (const Case& c : cases) {
-        resetLingoLayer();
-        std::vector<std::string> contexts{"stage"};
-        std::vector<std::string> log;
-        engineHooks().pushContext = [&](const LingoValue& target) { contexts.push_back(literal(target)); };
-        engineHooks().popContext = [&] {
-            if (contexts.size() > 1) contexts.pop_back();
-        };
-        engineHooks().getTheProperty = [&](int32_t) {
-            log.push_back(contexts.back());
-            return LingoValue();
-        };
-        TestScript script;
-        Assembler callee;
-        callee.op(opPushInt, 8).op(opTellBegin);
-        callee.bytes.insert(callee.bytes.end(), c.afterTell.begin(), c.afterTell.end());
-        script.name("return");  // name 0, called by the bytes of the first case
-        script.handler("callee", callee, {"a"});
-        // tell 7: callee(1); the frame; end tell; the frame
-        Assembler caller;
-        caller.op(opPushInt, 7).op(opTellBegin).op(opPushInt, 1).op(opArgListNoResult, 1).op(opCallLocal, 0);
-        caller.op(opArgList, 0).op(opTheBuiltin, script.name("frame")).op(opPop, 1).op(opTellEnd);
-        caller.op(opArgList, 0).op(opTheBuiltin, script.name("frame")).op(opPop, 1);
-        script.handler("caller", caller);
-        lingoRuntime().runawayBudget = 1000;
-        LogCapture lingoLines;
-        callHandler(&script.record, script.find("caller"), nullptr, 0);
-        EXPECT_EQ(contexts, std::vector<std::string>{"stage"}) << c.what;
-        EXPECT_EQ(abortRequested(), c.aborts) << c.what;
-        const std::vector<std::string> seen =
-            c.aborts ? std::vector<std::string>{} : std::vector<std::string>{"7", "stage"};
-        EXPECT_EQ(log, seen) << c.what;
-        EXPECT_EQ(lingoRuntime().callDepth, 0) << c.what;
-        EXPECT_EQ(lingoRuntime().stackTop, 0) << c.what;
+    for (const bool withArgument : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (withArgument ? ", callee with an argument" : ""));
+            resetLingoLayer();
+            std::vector<std::string> contexts{"stage"};
+            std::vector<std::string> log;
+            engineHooks().pushContext = [&](const LingoValue& target) {
+                contexts.push_back(literal(target));
+            };
+            engineHooks().popContext = [&] {
+                if (contexts.size() > 1) contexts.pop_back();
+            };
+            engineHooks().getTheProperty = [&](int32_t) {
+                log.push_back(contexts.back());
+                return LingoValue();
+            };
+            TestScript script;
+            Assembler callee;
+            callee.op(opPushInt, 8).op(opTellBegin);
+            callee.bytes.insert(callee.bytes.end(), c.afterTell.begin(), c.afterTell.end());
+            script.name("return");  // name 0, called by the bytes of the first case
+            if (withArgument)
+                script.handler("callee", callee, {"a"});
+            else
+                script.handler("callee", callee);
+            // tell 7: callee() or callee(1); the frame; end tell; the frame
+            Assembler caller;
+            caller.op(opPushInt, 7).op(opTellBegin);
+            if (withArgument) caller.op(opPushInt, 1);
+            caller.op(opArgListNoResult, withArgument ? 1 : 0).op(opCallLocal, 0);
+            caller.op(opArgList, 0).op(opTheBuiltin, script.name("frame")).op(opPop, 1).op(opTellEnd);
+            caller.op(opArgList, 0).op(opTheBuiltin, script.name("frame")).op(opPop, 1);
+            script.handler("caller", caller);
+            lingoRuntime().runawayBudget = 1000;
+            LogCapture lingoLines;
+            callHandler(&script.record, script.find("caller"), nullptr, 0);
+            EXPECT_EQ(contexts, std::vector<std::string>{"stage"});
+            EXPECT_EQ(abortRequested(), c.aborts);
+            const std::vector<std::string> seen =
+                c.aborts ? std::vector<std::string>{} : std::vector<std::string>{"7", "stage"};
+            EXPECT_EQ(log, seen);
+            EXPECT_EQ(lingoRuntime().callDepth, 0);
+            EXPECT_EQ(lingoRuntime().stackTop, 0);
+        }
     }
 }
 
