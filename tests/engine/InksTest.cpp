@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Inks.h"
+#include "support/PseudoRandom.h"
 
 namespace tovrank {
 namespace {
@@ -58,11 +59,8 @@ TEST(Inks, ARowLeavesOutSourcePixelsOfZero) {
 
 TEST(Inks, WholeRowsAgreeWithThePixelRules) {
     // Rows long enough for the four-pixel steps and an odd tail, over every ink and some K.
-    uint32_t seed = 12345;
-    auto next = [&] {
-        seed = seed * 1103515245 + 12345;
-        return seed >> 8;
-    };
+    testing::PseudoRandom random(12345);
+    auto next = [&] { return random.next(); };
     for (int32_t ink = 0; ink < 64; ++ink) {
         for (int32_t k : {0, 1, 37, 50, 99, 100}) {
             uint32_t src[19], dst[19], expected[19];
@@ -81,11 +79,8 @@ TEST(Inks, WholeRowsAgreeWithThePixelRules) {
 // Rows read straight from the pictures give what gathering the source row first and drawing it with
 // inkRow (or copyRow) gives: every ink, factor, phase and length, with and without a replacement row.
 TEST(Inks, SourcedRowsAgreeWithGatheredRows) {
-    uint32_t seed = 777;
-    auto next = [&] {
-        seed = seed * 1103515245 + 12345;
-        return seed >> 8;
-    };
+    testing::PseudoRandom random(777);
+    auto next = [&] { return random.next(); };
     constexpr int32_t maxCount = 41;
     for (int32_t ink = 0; ink < 64; ++ink) {
         for (const bool copies : {false, true}) {

@@ -8,6 +8,7 @@
 #include "engine/EngineState.h"
 #include "engine/PaletteFade.h"
 #include "engine/Renderer.h"
+#include "support/PseudoRandom.h"
 
 namespace tovrank {
 namespace {
@@ -126,11 +127,8 @@ TEST_F(PaletteFadeTest, FadeFactorsCompareTheCurrentPaletteWithTheReference) {
 // Tinted rows give every component times its factor in 8.8 fixed point, kept to 255, and keep the
 // alpha; over rows with a tail after the four-pixel steps and factors up to the fade's limit and beyond.
 TEST(TintRow, MultipliesEachComponentByItsFactor) {
-    uint32_t seed = 99;
-    auto next = [&] {
-        seed = seed * 1103515245 + 12345;
-        return seed >> 8;
-    };
+    testing::PseudoRandom random(99);
+    auto next = [&] { return random.next(); };
     constexpr int32_t count = 23;
     for (const uint32_t factorLimit : {256u, 1024u, 0x7FFFu}) {
         uint32_t colors[count], tinted[count];
