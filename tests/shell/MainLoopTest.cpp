@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "base/Session.h"
+#include "engine/EngineState.h"
 #include "engine/Input.h"
 #include "engine/PlaybackFixture.h"
+#include "engine/Renderer.h"
 #include "lingo/Symbols.h"
 #include "lingo/ValueOps.h"
 #include "shell/HeadlessInput.h"
@@ -119,6 +124,30 @@ TEST_F(MainLoopTest, PollingTheMouseButtonStepsTheWaitLoop) {
     stage().mouseDown = true;
     EXPECT_EQ(toInteger(engineHooks().getTheProperty(intern("stillDown"))), 0);
     EXPECT_FALSE(headlessInput().releasePending);
+}
+
+// With a window and a texture pack's scale the window is given the high-resolution stage as it was
+// composed (the window scales it once, to its own size); a headless run composes the 1x stage only.
+TEST_F(MainLoopTest, AWindowIsGivenTheHighResolutionStage) {
+    renderer().hooks.stageScale = [] { return 2; };
+    std::vector<ConstImageView> shown;
+    std::vector<uint32_t> pixels;
+    startupServices().blitStage = [&](ConstImageView picture) {
+        shown.push_back(picture);
+        pixels.assign(picture.pixels, picture.pixels + size_t(picture.stride) * size_t(picture.height));
+    };
+    session().headlessMode = false;
+    presentFrame();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].width, stageWidth * 2);
+    EXPECT_EQ(shown[0].height, stageHeight * 2);
+    EXPECT_EQ(pixels, stage().hiResBuffer);
+
+    session().headlessMode = true;
+    presentFrame();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].width, stageWidth);
+    EXPECT_EQ(shown[1].height, stageHeight);
 }
 
 TEST(InputQueue, HoldsAtMost255Events) {
